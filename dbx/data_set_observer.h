@@ -1,0 +1,31 @@
+// Receiver of a dataset's change notifications.
+#ifndef DBX_DATA_SET_OBSERVER_H_
+#define DBX_DATA_SET_OBSERVER_H_
+
+namespace dbx {
+
+class TDataSet;
+
+enum class DataEventKind {
+  kDataSetChange,   // opened, closed or re-fetched: everything may differ
+  kRecordChange,    // a field of the current record changed; info = field index, -1 for all
+  kScroll,          // the current record moved; info = the new 0-based row, -1 for none
+  kStateChange,     // browse/edit/insert/inactive changed
+  kRecordInserted,  // a record appeared at 0-based row info
+  kRecordRemoved,   // the record at 0-based row info went away
+  kDestroyed        // the dataset is being destroyed
+};
+
+// Observers are called synchronously on the dataset's thread, after the change; they must
+// not throw.
+class DataSetObserver {
+ public:
+  virtual void dataSetEvent(TDataSet& dataSet, DataEventKind kind, int info) = 0;
+
+ protected:
+  ~DataSetObserver() = default;
+};
+
+}  // namespace dbx
+
+#endif  // DBX_DATA_SET_OBSERVER_H_
