@@ -1,4 +1,4 @@
-#include "cipher.h"
+#include "reporter/config/cipher.h"
 
 #include <md5.h>
 

@@ -1,0 +1,26 @@
+// Whole-buffer zlib compression and decompression for the options block.
+#ifndef REPORTER_CONFIG_ZLIB_STREAM_H_
+#define REPORTER_CONFIG_ZLIB_STREAM_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace zentralog {
+
+// Anything that unpacks to more than this is treated as damaged.
+inline constexpr std::size_t kMaxUnpackedSize = 256 * 1024 * 1024;
+
+// Unpacks one zlib stream that must fill `packed` exactly; nothing when the data is damaged,
+// ends early, is followed by other bytes or unpacks to more than `limit` bytes.
+std::optional<std::vector<std::uint8_t>> unpackZlib(std::span<const std::uint8_t> packed,
+                                                    std::size_t limit = kMaxUnpackedSize);
+
+// Packs `data` as one zlib stream at the best compression level.
+std::vector<std::uint8_t> packZlib(std::span<const std::uint8_t> data);
+
+}  // namespace zentralog
+
+#endif  // REPORTER_CONFIG_ZLIB_STREAM_H_
