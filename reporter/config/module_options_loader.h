@@ -23,7 +23,7 @@ struct ModuleOptionsSource {
   void* exceptionRecord = nullptr;  // handed to "ZentraLog_PasswordRequestEventEx"
   // This reporter's own password request, asked when the module's own answer does not open
   // the block of a module other than the reporter's; may be empty.
-  std::function<std::string()> ownPasswordRequest;
+  std::function<std::string()> ownPasswordRequest = {};
 };
 
 // What the module description keeps of the block.

@@ -42,7 +42,8 @@ std::optional<std::uint16_t> acceptedVersion(std::uint16_t stored) {
 }  // namespace
 
 std::uint16_t blockVersionFromStored(std::uint16_t stored) {
-  return stored >= 600 && stored <= 602 ? static_cast<std::uint16_t>(stored * 10) : stored;
+  return stored >= 600 && stored <= 602 ? static_cast<std::uint16_t>(6000 + (stored - 600))
+                                        : stored;
 }
 
 std::optional<ZentraOptionsBlock> parseSectionBlock(std::span<const std::uint8_t> bytes,
