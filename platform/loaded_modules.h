@@ -1,0 +1,28 @@
+// The ELF objects loaded into this process.
+#ifndef PLATFORM_LOADED_MODULES_H_
+#define PLATFORM_LOADED_MODULES_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct LoadedModule {
+  // Load bias plus the page-aligned address of the lowest load segment: where the module's
+  // first byte is mapped.
+  std::uintptr_t handle = 0;
+  // One past the highest byte of its load segments.
+  std::uintptr_t end = 0;
+  // Full path; for the main program the resolved path of the executable.
+  std::string fileName;
+  bool isMainProgram = false;
+};
+
+// Every loaded object with a file name, in the loader's order (main program first). Takes
+// the loader's lock: not for signal handlers or while other threads are stopped.
+std::vector<LoadedModule> enumerateLoadedModules();
+
+}  // namespace platform
+
+#endif  // PLATFORM_LOADED_MODULES_H_

@@ -1,0 +1,62 @@
+#include "platform/loaded_modules.h"
+
+#include <link.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <limits>
+
+namespace platform {
+
+namespace {
+
+constexpr std::uintptr_t kPageMask = ~std::uintptr_t{0xFFF};
+
+std::string mainProgramPath() {
+  char path[4096];
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
+  return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string();
+}
+
+struct Enumeration {
+  std::vector<LoadedModule> modules;
+  bool first = true;
+};
+
+int addModule(dl_phdr_info* info, size_t, void* context) {
+  auto& enumeration = *static_cast<Enumeration*>(context);
+  // The loader reports the main program first, with an empty name.
+  const bool isMainProgram = enumeration.first;
+  enumeration.first = false;
+  std::uintptr_t lowest = std::numeric_limits<std::uintptr_t>::max();
+  std::uintptr_t highest = 0;
+  for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
+    const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+    if (segment.p_type == PT_LOAD) {
+      lowest = std::min<std::uintptr_t>(lowest, segment.p_vaddr);
+      highest = std::max<std::uintptr_t>(highest, segment.p_vaddr + segment.p_memsz);
+    }
+  }
+  if (highest == 0) {
+    return 0;
+  }
+  LoadedModule module;
+  module.handle = info->dlpi_addr + (lowest & kPageMask);
+  module.end = info->dlpi_addr + highest;
+  module.isMainProgram = isMainProgram;
+  module.fileName = isMainProgram ? mainProgramPath() : std::string(info->dlpi_name);
+  if (!module.fileName.empty()) {
+    enumeration.modules.push_back(std::move(module));
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::vector<LoadedModule> enumerateLoadedModules() {
+  Enumeration enumeration;
+  dl_iterate_phdr(addModule, &enumeration);
+  return std::move(enumeration.modules);
+}
+
+}  // namespace platform

@@ -1,0 +1,21 @@
+#include "reporter/diag/debug_info_jedy.h"
+
+#include "reporter/diag/debug_file_name.h"
+#include "reporter/diag/zentra_module_info.h"
+
+namespace zentralog {
+
+TZLDebugInfoJedy::TZLDebugInfoJedy(const TZentraModuleInfo& module) : TZLDebugInfoSource(module) {
+  if (const std::optional<platform::ElfSection> section = module.elfImage().section("JCLDEBUG");
+      section && !section->bytes.empty()) {
+    scanner_ = std::make_unique<TZLBinDebugScanner>(section->bytes);
+    return;
+  }
+  if (std::optional<std::vector<std::uint8_t>> bytes =
+          readWholeFile(debugFileName(module.fileName(), ".jdbg"))) {
+    fileData_ = std::move(*bytes);
+    scanner_ = std::make_unique<TZLBinDebugScanner>(fileData_);
+  }
+}
+
+}  // namespace zentralog

@@ -1,0 +1,34 @@
+// The external debug source made of binary JCL debug data: the module's "JCLDEBUG"
+// section, else the ".jdbg" file next to it.
+#ifndef REPORTER_DIAG_DEBUG_INFO_JEDY_H_
+#define REPORTER_DIAG_DEBUG_INFO_JEDY_H_
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "reporter/diag/bin_debug_scanner.h"
+#include "reporter/diag/debug_info_source.h"
+
+namespace zentralog {
+
+// Section data is read in place from the module's mapped file; file data is owned here.
+// Has data when some was found and its format is valid.
+class TZLDebugInfoJedy final : public TZLDebugInfoSource {
+ public:
+  explicit TZLDebugInfoJedy(const TZentraModuleInfo& module);
+
+  // TZLDebugInfoSource:
+  bool HasData() const override { return scanner_ && scanner_->ValidFormat(); }
+
+ protected:
+  const TZLDebugInfoReader& reader() const override { return *scanner_; }
+
+ private:
+  std::vector<std::uint8_t> fileData_;
+  std::unique_ptr<TZLBinDebugScanner> scanner_;
+};
+
+}  // namespace zentralog
+
+#endif  // REPORTER_DIAG_DEBUG_INFO_JEDY_H_

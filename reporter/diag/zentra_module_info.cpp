@@ -1,0 +1,115 @@
+#include "reporter/diag/zentra_module_info.h"
+
+#include <system_error>
+
+#include "platform/readable_memory.h"
+#include "reporter/diag/debug_info_source.h"
+
+namespace zentralog {
+
+namespace {
+
+// Code of a module loaded in this process, read only where the memory is readable.
+class ProcessCodeReader final : public CodeReader {
+ public:
+  bool readCode(std::uintptr_t address, std::span<std::uint8_t> out) const override {
+    return platform::readMemory(reinterpret_cast<const void*>(address), out.data(), out.size());
+  }
+};
+
+// Code of a module file, read from the bytes its load segments map.
+class FileCodeReader final : public CodeReader {
+ public:
+  explicit FileCodeReader(const TZentraModuleInfo& module) : module_(module) {}
+  bool readCode(std::uintptr_t address, std::span<std::uint8_t> out) const override {
+    return module_.elfImage().readAtAddress(module_.fileAddressOf(address), out);
+  }
+
+ private:
+  const TZentraModuleInfo& module_;
+};
+
+}  // namespace
+
+std::string versionFromFileName(const std::string& fileName) {
+  const std::size_t so = fileName.rfind(".so.");
+  if (so == std::string::npos) {
+    return {};
+  }
+  const std::string version = fileName.substr(so + 4);
+  const bool numeric = !version.empty() &&
+                       version.find_first_not_of("0123456789.") == std::string::npos &&
+                       version.front() != '.' && version.back() != '.';
+  return numeric ? version : std::string();
+}
+
+TZentraModuleInfo::TZentraModuleInfo(std::uintptr_t handle, std::uintptr_t end,
+                                     std::string fileName, TModuleType type, CodeAccess access)
+    : handle_(handle), end_(end), fileName_(std::move(fileName)), moduleType_(type) {
+  if (access == CodeAccess::kProcessMemory) {
+    codeReader_ = std::make_unique<ProcessCodeReader>();
+  } else {
+    codeReader_ = std::make_unique<FileCodeReader>(*this);
+  }
+  readFileFacts();
+}
+
+TZentraModuleInfo::~TZentraModuleInfo() = default;
+
+std::unique_ptr<TZentraModuleInfo> TZentraModuleInfo::describeFile(const std::string& fileName) {
+  platform::MappedFile file;
+  platform::ElfImage image;
+  if (!file.open(fileName) || !image.parse(file.bytes())) {
+    return nullptr;
+  }
+  std::uint64_t end = 0;
+  for (const platform::ElfSymbol& symbol : image.functionSymbols()) {
+    end = std::max(end, symbol.address + symbol.size);
+  }
+  auto module = std::make_unique<TZentraModuleInfo>(
+      image.loadBase(), std::max<std::uint64_t>(end, image.loadBase() + file.bytes().size()),
+      fileName, mtUnknown, CodeAccess::kFileImage);
+  return module;
+}
+
+void TZentraModuleInfo::readFileFacts() {
+  std::error_code error;
+  const std::uintmax_t fileSize = std::filesystem::file_size(fileName_, error);
+  size_ = error ? 0 : static_cast<std::uint32_t>(fileSize);
+  const std::filesystem::file_time_type written =
+      std::filesystem::last_write_time(fileName_, error);
+  if (!error) {
+    lastModified_ = written;
+  }
+  version_ = versionFromFileName(fileName_);
+  if (!file_.open(fileName_) || !elf_.parse(file_.bytes())) {
+    return;
+  }
+  for (const platform::ElfSymbol& symbol : elf_.functionSymbols()) {
+    functions_.add({std::string(symbol.name),
+                    static_cast<std::uintptr_t>(handle_ + (symbol.address - elf_.loadBase())),
+                    static_cast<std::uint32_t>(symbol.size)});
+  }
+  functions_.sort();
+}
+
+void TZentraModuleInfo::setDebugData(std::uint16_t version, std::vector<std::uint8_t> stream,
+                                     std::string password, bool passwordValid) {
+  debugVersion_ = version;
+  debugStream_ = std::move(stream);
+  debugPassword_ = std::move(password);
+  debugPasswordValid_ = passwordValid;
+}
+
+EmbeddedDebugData TZentraModuleInfo::embeddedDebugData() const {
+  return {debugStream_, debugVersion_, debugPassword_, debugPasswordValid_, handle_};
+}
+
+bool TZentraModuleInfo::fileUnchanged() const {
+  std::error_code error;
+  const std::filesystem::file_time_type written =
+      std::filesystem::last_write_time(fileName_, error);
+  return !error && lastModified_ && written == *lastModified_;
+}
+
+}  // namespace zentralog

@@ -1,0 +1,118 @@
+// The description of one module (a loaded ELF object, or an ELF file inspected offline):
+// its file facts, exported functions, embedded debug data and external debug source.
+#ifndef REPORTER_DIAG_ZENTRA_MODULE_INFO_H_
+#define REPORTER_DIAG_ZENTRA_MODULE_INFO_H_
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/elf_image.h"
+#include "platform/mapped_file.h"
+#include "reporter/diag/code_reader.h"
+#include "reporter/diag/embedded_debug_data.h"
+#include "reporter/diag/zentra_functions_list.h"
+
+namespace zentralog {
+
+class TZLDebugInfoSource;
+
+enum TModuleType : std::uint8_t {
+  mtUnknown = 0,
+  mtProgram = 1,
+  mtPackage = 2,
+  mtLibrary = 3,
+};
+
+class TZentraModuleInfo final {
+ public:
+  // How the module's code bytes are reached.
+  enum class CodeAccess {
+    kProcessMemory,  // loaded in this process: read through the readable-memory test
+    kFileImage,      // not loaded: read from the file's load segments
+  };
+
+  // Describes the module at `handle`..`end` from its file. A file that cannot be read
+  // gives a record with only the handle, the name and the type. Reads the whole symbol
+  // tables: not for signal handlers.
+  TZentraModuleInfo(std::uintptr_t handle, std::uintptr_t end, std::string fileName,
+                    TModuleType type, CodeAccess access);
+  ~TZentraModuleInfo();
+  TZentraModuleInfo(const TZentraModuleInfo&) = delete;
+  TZentraModuleInfo& operator=(const TZentraModuleInfo&) = delete;
+
+  // A record for an ELF file that is not loaded: its handle is the file's own load base,
+  // so ELF virtual addresses of the file are its addresses. nullopt-like nullptr when the
+  // file is not an ELF file.
+  static std::unique_ptr<TZentraModuleInfo> describeFile(const std::string& fileName);
+
+  std::uintptr_t handle() const { return handle_; }
+  std::uintptr_t end() const { return end_; }
+  bool contains(std::uintptr_t address) const { return address >= handle_ && address < end_; }
+  const std::string& fileName() const { return fileName_; }
+  const std::string& description() const { return description_; }
+  const std::string& version() const { return version_; }
+  std::uint32_t size() const { return size_; }
+  TModuleType moduleType() const { return moduleType_; }
+  const std::optional<std::filesystem::file_time_type>& lastModified() const {
+    return lastModified_;
+  }
+  const TZentraFunctionsList& functions() const { return functions_; }
+
+  // The module's ELF file as mapped when the record was made; empty when unreadable.
+  std::span<const std::uint8_t> fileBytes() const { return file_.bytes(); }
+  const platform::ElfImage& elfImage() const { return elf_; }
+  // ELF virtual address of the file that corresponds to an address of the module.
+  std::uint64_t fileAddressOf(std::uintptr_t address) const {
+    return address - handle_ + elf_.loadBase();
+  }
+
+  const CodeReader& codeReader() const { return *codeReader_; }
+
+  // Embedded debug data, taken from the module's options block.
+  void setDebugData(std::uint16_t version, std::vector<std::uint8_t> stream, std::string password,
+                    bool passwordValid);
+  bool hasDebugData() const { return !debugStream_.empty(); }
+  std::uint16_t debugVersion() const { return debugVersion_; }
+  const std::string& debugPassword() const { return debugPassword_; }
+  bool debugPasswordValid() const { return debugPasswordValid_; }
+  EmbeddedDebugData embeddedDebugData() const;
+
+  // The external debug source slot; empty until one is opened.
+  std::unique_ptr<TZLDebugInfoSource>& externalSource() { return externalSource_; }
+
+  // True while the file has the last-write time recorded when the record was made.
+  bool fileUnchanged() const;
+
+ private:
+  void readFileFacts();
+
+  std::uintptr_t handle_;
+  std::uintptr_t end_;
+  std::string fileName_;
+  std::string description_;
+  std::string version_;
+  std::uint32_t size_ = 0;
+  TModuleType moduleType_;
+  std::optional<std::filesystem::file_time_type> lastModified_;
+  platform::MappedFile file_;
+  platform::ElfImage elf_;
+  TZentraFunctionsList functions_;
+  std::unique_ptr<CodeReader> codeReader_;
+  std::uint16_t debugVersion_ = 0;
+  std::vector<std::uint8_t> debugStream_;
+  std::string debugPassword_;
+  bool debugPasswordValid_ = true;
+  std::unique_ptr<TZLDebugInfoSource> externalSource_;
+};
+
+// "libQt6Core.so.6.4.2" gives "6.4.2"; names without a numeric version after ".so." give "".
+std::string versionFromFileName(const std::string& fileName);
+
+}  // namespace zentralog
+
+#endif  // REPORTER_DIAG_ZENTRA_MODULE_INFO_H_
