@@ -2,8 +2,11 @@
 
 #include <fstream>
 
+#include "reporter/config/log_file_name.h"
+#include "reporter/config/option_flags.h"
 #include "reporter/config/options_stream.h"
 #include "reporter/config/own_module.h"
+#include "reporter/config/user_folders.h"
 #include "reporter/config/zentra_errors.h"
 
 namespace zentralog {
@@ -485,6 +488,18 @@ void TZentraModuleOptions::SetDefaults() {
     SetHandlingEnabled(true);
   }
   Changed();
+}
+
+std::string TZentraModuleOptions::LogFileName(std::string_view moduleFileName) const {
+  LogFileNameParts parts;
+  parts.moduleFileName = moduleFileName.empty() ? moduleFileName_ : std::string(moduleFileName);
+  parts.logLocation = logLocation_;
+  parts.computerNameInLogName = hasFlag(reportFlags_, ReportFlag::kComputerNameInLogName);
+  if (parts.computerNameInLogName) {
+    parts.computerName = computerName();
+  }
+  parts.defaultFolder = logFolder();
+  return composeLogFileName(parts);
 }
 
 void TZentraModuleOptions::SaveToStream(std::vector<std::uint8_t>& stream) const {

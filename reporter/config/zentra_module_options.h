@@ -174,6 +174,10 @@ class TZentraModuleOptions {
   const std::string& LanguageName() const { return languageName_; }
   void SetLanguageName(std::string_view value);
 
+  // The full log file name for `moduleFileName`, or for `ModuleFileName` when that is empty
+  // (rules in log_file_name.h; the default folder is logFolder(), the computer the host).
+  std::string LogFileName(std::string_view moduleFileName) const;
+
  protected:
   // Counts one change: publishes through `Apply` unless inside an update.
   void Changed();
