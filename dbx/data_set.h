@@ -98,7 +98,10 @@ class TDataSet : public QObject {
   void raiseNotEditing() const;
   void setState(DataSetState state);
   void setCursorFlags(bool bof, bool eof);
-  void setFieldDefs(QList<TFieldDef> defs) { fieldDefs_ = std::move(defs); }
+  // Makes the fields those of described, or the persistent fields when there are any, and
+  // returns for each field the index of its column in described. Raises "<name>: Field 'X'
+  // not found" for a persistent field the result does not have.
+  QList<int> bindFields(const QList<TFieldDef>& described);
   const QList<TFieldDef>& persistentFields() const { return persistentFields_; }
   void notify(DataEventKind kind, int info = -1);
   void fire(const DataSetNotifyEvent& handler) {

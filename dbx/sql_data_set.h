@@ -57,6 +57,8 @@ class TSQLDataSet : public TDataSet {
   TSQLConnection* connection_ = nullptr;
   QString commandText_;
   std::unique_ptr<internal::DriverCursor> cursor_;
+  QList<int> columnMap_;
+  QList<QVariant> row_;
   QList<QVariant> values_;
   int rowNumber_ = 0;
 };

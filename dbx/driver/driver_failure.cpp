@@ -1,0 +1,37 @@
+// Failure texts of the driver.
+#include "dbx/driver/driver_failure.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "dbx/driver/fb_client.h"
+
+namespace dbx::driver {
+
+void DriverFailure::store(DbxError* error) const {
+  error->code = code_;
+  error->sqlCode = sqlCode_;
+  error->gdsCode = gdsCode_;
+  size_t length = std::min(message_.size(), sizeof(error->message) - 1);
+  // Step back over UTF-8 continuation bytes so the text is not cut inside a character.
+  if (length < message_.size()) {
+    while (length > 0 && (static_cast<unsigned char>(message_[length]) & 0xC0) == 0x80)
+      --length;
+  }
+  std::memcpy(error->message, message_.data(), length);
+  error->message[length] = '\0';
+}
+
+void raiseStatus(const FbClient& client, const ISC_STATUS* status) {
+  std::string message;
+  char line[1024];
+  const ISC_STATUS* cursor = status;
+  while (client.interpret(line, sizeof(line), &cursor) > 0) {
+    if (!message.empty())
+      message += '\n';
+    message += line;
+  }
+  throw DriverFailure(DBX_ERROR_DATABASE, message, int(client.sqlcode(status)), status[1]);
+}
+
+}  // namespace dbx::driver

@@ -1,0 +1,101 @@
+// The forward-only result set of a statement.
+#include "dbx/sql_data_set.h"
+
+#include "dbx/database_error.h"
+#include "dbx/driver_cursor.h"
+#include "dbx/driver_session.h"
+#include "dbx/driver_statement.h"
+#include "dbx/sql_connection.h"
+
+namespace dbx {
+
+TSQLDataSet::TSQLDataSet(const QString& name, QObject* parent) : TDataSet(name, parent) {}
+
+TSQLDataSet::~TSQLDataSet() = default;
+
+void TSQLDataSet::setSQLConnection(TSQLConnection* connection) {
+  close();
+  connection_ = connection;
+}
+
+void TSQLDataSet::setCommandText(const QString& sql) {
+  close();
+  commandText_ = sql;
+}
+
+TSQLConnection& TSQLDataSet::requireConnection() const {
+  if (connection_ == nullptr)
+    raiseError(QStringLiteral("Missing SQLConnection property"));
+  return *connection_;
+}
+
+int TSQLDataSet::execSQL() {
+  internal::DriverSession& session = requireConnection().session();
+  bool owned = false;
+  DbxTransaction* transaction = session.beginWork(&owned);
+  qint64 rows = 0;
+  try {
+    internal::DriverStatement statement(session, transaction, commandText_);
+    statement.execute();
+    rows = statement.rowsAffected();
+  } catch (...) {
+    session.finishWork(transaction, owned, /*success=*/false);
+    throw;
+  }
+  session.finishWork(transaction, owned, /*success=*/true);
+  return int(rows);
+}
+
+void TSQLDataSet::doOpen() {
+  if (commandText_.isEmpty())
+    raiseError(QStringLiteral("No SQL statement available"));
+  auto cursor =
+      std::make_unique<internal::DriverCursor>(requireConnection().session(), commandText_);
+  if (cursor->fieldDefs().isEmpty()) {
+    raiseError(QStringLiteral("Cursor not returned from Query"));
+  }
+  columnMap_ = bindFields(cursor->fieldDefs());
+  cursor_ = std::move(cursor);
+  rowNumber_ = 0;
+  fetchRow();
+}
+
+void TSQLDataSet::doClose() {
+  cursor_.reset();
+  values_.clear();
+  row_.clear();
+  rowNumber_ = 0;
+}
+
+void TSQLDataSet::fetchRow() {
+  if (cursor_ != nullptr && cursor_->fetch(&row_)) {
+    values_.resize(columnMap_.size());
+    for (int i = 0; i < columnMap_.size(); ++i)
+      values_[i] = row_[columnMap_[i]];
+    ++rowNumber_;
+    setCursorFlags(rowNumber_ == 1, false);
+    return;
+  }
+  values_.clear();
+  setCursorFlags(rowNumber_ == 0, true);
+}
+
+void TSQLDataSet::first() {
+  if (rowNumber_ > 1)
+    raiseError(QStringLiteral("Operation not allowed on a unidirectional dataset"));
+}
+
+void TSQLDataSet::next() {
+  if (!active() || eof())
+    return;
+  fetchRow();
+}
+
+QVariant TSQLDataSet::fieldValue(int column) const {
+  if (column < 0 || column >= fieldCount()) {
+    raiseError(QStringLiteral("Field index %1 out of range").arg(column));
+  }
+  return column < values_.size() ? values_[column] : QVariant();
+}
+
+}  // namespace dbx

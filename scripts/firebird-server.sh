@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Starts and stops a Firebird 3.0 server on 127.0.0.1:3050 for the tests, by pid (no systemd).
+#
+# Usage: scripts/firebird-server.sh start|stop|status
+#   start   makes sure SYSDBA's password is "plumbfern" (set on security3.fdb as user firebird
+#           while no server runs), fixes the ownership of the server's folders, starts fbguard
+#           as user firebird and waits until the server answers. Does nothing when the server
+#           this script started is still running.
+#   stop    stops the server this script started (SIGTERM to fbguard, which stops the server).
+#   status  exit 0 when the server this script started is running.
+# Needs root (or password-less sudo). The pid is kept in /run/firebird3.0/dbx-fbguard.pid.
+set -euo pipefail
+
+password=plumbfern
+rundir=/run/firebird3.0
+pidfile=$rundir/dbx-fbguard.pid
+security=/var/lib/firebird/3.0/system/security3.fdb
+
+if [ "$(id -u)" -ne 0 ]; then
+  exec sudo -n "$0" "$@"
+fi
+
+running() {
+  [ -s "$pidfile" ] && kill -0 "$(cat "$pidfile")" 2>/dev/null
+}
+
+# True when something accepts connections on the Firebird port.
+port_open() {
+  (exec 3<>/dev/tcp/127.0.0.1/3050) 2>/dev/null
+}
+
+# Waits up to $1 tenths of a second for the command in $2... to succeed.
+wait_for() {
+  local tenths=$1
+  shift
+  for ((i = 0; i < tenths; i++)); do
+    if "$@"; then return 0; fi
+    sleep 0.1
+  done
+  "$@"
+}
+
+set_password() {
+  # Embedded access to the security database, as the server's own user and lock folder.
+  echo "CREATE OR ALTER USER SYSDBA PASSWORD '$password'; COMMIT;" |
+    runuser -u firebird -- env -u FIREBIRD_LOCK isql-fb -q -b -user SYSDBA "$security" >/dev/null
+}
+
+start() {
+  if running; then
+    echo "firebird server already running (fbguard pid $(cat "$pidfile"))"
+    return 0
+  fi
+  if port_open; then
+    echo "$0: another program already listens on 127.0.0.1:3050" >&2
+    exit 1
+  fi
+  install -d -o firebird -g firebird -m 0770 "$rundir" /tmp/firebird
+  # Root-run embedded tools may have left files the server cannot open.
+  chown -R firebird:firebird /tmp/firebird /var/log/firebird "$(dirname "$security")"
+  set_password
+  setpriv --reuid=firebird --regid=firebird --init-groups \
+    /usr/sbin/fbguard -forever -pidfile "$rundir/firebird.pid" </dev/null >/dev/null 2>&1 &
+  echo $! >"$pidfile"
+  if ! wait_for 300 port_open; then
+    echo "$0: the server did not start listening on 127.0.0.1:3050" >&2
+    stop
+    exit 1
+  fi
+  echo "firebird server started (fbguard pid $(cat "$pidfile"))"
+}
+
+stop() {
+  if ! running; then
+    rm -f "$pidfile"
+    echo "firebird server not running"
+    return 0
+  fi
+  local pid
+  pid=$(cat "$pidfile")
+  kill -TERM "$pid"
+  wait_for 300 bash -c "! kill -0 $pid 2>/dev/null" || kill -KILL "$pid" 2>/dev/null || true
+  # fbguard stops its server; make sure the server is gone before the next start.
+  if [ -s "$rundir/firebird.pid" ]; then
+    local server
+    server=$(cat "$rundir/firebird.pid")
+    wait_for 300 bash -c "! kill -0 $server 2>/dev/null" || kill -KILL "$server" 2>/dev/null || true
+  fi
+  rm -f "$pidfile"
+  echo "firebird server stopped"
+}
+
+case "${1:-}" in
+  start) start ;;
+  stop) stop ;;
+  status) running ;;
+  *)
+    echo "usage: $0 start|stop|status" >&2
+    exit 2
+    ;;
+esac
