@@ -1,0 +1,32 @@
+// A thread's own stack for signal handlers, so a fault on an exhausted stack can still be
+// handled.
+#ifndef REPORTER_CORE_ALTERNATE_SIGNAL_STACK_LINUX_H_
+#define REPORTER_CORE_ALTERNATE_SIGNAL_STACK_LINUX_H_
+
+#include <cstddef>
+
+namespace zl {
+
+// Gives the calling thread an alternate signal stack for its lifetime in this scope,
+// unless it already has one. The stack is disabled before it is unmapped, so a signal
+// arriving later runs on the thread's own stack instead of freed memory. Must be
+// destroyed on the thread that created it.
+class ScopedAlternateSignalStack final {
+ public:
+  static constexpr size_t kSize = 64 * 1024;
+
+  ScopedAlternateSignalStack();
+  ~ScopedAlternateSignalStack();
+  ScopedAlternateSignalStack(const ScopedAlternateSignalStack&) = delete;
+  ScopedAlternateSignalStack& operator=(const ScopedAlternateSignalStack&) = delete;
+
+  // False when the thread kept its previous stack or the mapping failed.
+  bool installed() const { return mapping_ != nullptr; }
+
+ private:
+  void* mapping_ = nullptr;
+};
+
+}  // namespace zl
+
+#endif  // REPORTER_CORE_ALTERNATE_SIGNAL_STACK_LINUX_H_

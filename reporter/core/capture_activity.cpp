@@ -1,0 +1,26 @@
+#include "reporter/core/capture_activity.h"
+
+#include <atomic>
+
+#include "reporter/core/capture_thread_state.h"
+
+namespace zl {
+
+namespace {
+
+std::atomic<bool> g_active{false};
+
+}  // namespace
+
+bool isCaptureActive() {
+  return g_active.load(std::memory_order_acquire);
+}
+
+void setCaptureActive(bool active) {
+  if (active) {
+    recordCurrentStackBounds();
+  }
+  g_active.store(active, std::memory_order_release);
+}
+
+}  // namespace zl

@@ -1,0 +1,107 @@
+#include "reporter/core/handler_frames.h"
+
+#include <unwind.h>
+
+#include <atomic>
+#include <new>
+
+#include "reporter/core/lsda_reader.h"
+#include "reporter/core/thread_start_wrapper.h"
+
+namespace zl {
+
+namespace {
+
+std::atomic<uint64_t> g_walks{0};
+
+struct Walk {
+  const ThrownException* thrown;
+  HandlerVerdict verdict;
+};
+
+_Unwind_Reason_Code judgeFrame(_Unwind_Context* context, void* argument) {
+  Walk& walk = *static_cast<Walk*>(argument);
+  const auto* lsda = static_cast<const uint8_t*>(_Unwind_GetLanguageSpecificData(context));
+  if (lsda == nullptr) {
+    return _URC_NO_REASON;
+  }
+  int beforeInstruction = 0;
+  uintptr_t ip = _Unwind_GetIPInfo(context, &beforeInstruction);
+  if (!beforeInstruction) {
+    --ip;
+  }
+  const uintptr_t regionStart = _Unwind_GetRegionStart(context);
+  HandlerVerdict& verdict = walk.verdict;
+  HandlerFrameKind kind = HandlerFrameKind::kNone;
+  switch (classifyLsdaFrame(lsda, regionStart, ip, *walk.thrown->type, walk.thrown->object)) {
+    case LsdaFrameVerdict::kPasses:
+    case LsdaFrameVerdict::kUnreadable:
+      return _URC_NO_REASON;
+    case LsdaFrameVerdict::kTerminate:
+      return _URC_NORMAL_STOP;
+    case LsdaFrameVerdict::kCatchAll:
+      kind = HandlerFrameKind::kCatchAll;
+      break;
+    case LsdaFrameVerdict::kCatchByClass:
+      kind = HandlerFrameKind::kCatchByClass;
+      break;
+  }
+  if (verdict.catchingFrames == 0) {
+    // Caught only by the start wrapper: the exception escapes the thread body.
+    if (regionStart == reinterpret_cast<uintptr_t>(&zlThreadStartWrapper)) {
+      verdict.catchKind = CatchKind::kThreadCatchAll;
+      return _URC_NORMAL_STOP;
+    }
+    verdict.handled = true;
+    verdict.firstKind = kind;
+  }
+  ++verdict.catchingFrames;
+  return _URC_NO_REASON;
+}
+
+}  // namespace
+
+HandlerVerdict IsHandledByApplication(const ThrownException& thrown, uintptr_t address,
+                                      uintptr_t handlerAnchor) {
+  const VerdictKey key{thrown.type, address, handlerAnchor};
+  HandlerVerdict verdict;
+  if (verdictCache().lookup(key, verdict)) {
+    return verdict;
+  }
+  g_walks.fetch_add(1, std::memory_order_relaxed);
+  Walk walk{&thrown, {}};
+  _Unwind_Backtrace(judgeFrame, &walk);
+  verdictCache().store(key, walk.verdict);
+  return walk.verdict;
+}
+
+uintptr_t handlerAnchor(uintptr_t stackPosition, uintptr_t framePointer, uintptr_t stackTop) {
+  constexpr int kMaxLinks = 256;
+  uintptr_t digest = stackPosition;
+  uintptr_t frame = framePointer;
+  for (int i = 0; i < kMaxLinks; ++i) {
+    if (frame < stackPosition || frame % sizeof(uintptr_t) != 0 ||
+        frame + 2 * sizeof(uintptr_t) > stackTop) {
+      break;
+    }
+    const auto* link = reinterpret_cast<const uintptr_t*>(frame);
+    digest = (digest ^ link[1]) * 0x100000001b3ULL + static_cast<uintptr_t>(i);
+    if (link[0] <= frame) {
+      break;
+    }
+    frame = link[0];
+  }
+  return digest;
+}
+
+VerdictCache& verdictCache() {
+  alignas(VerdictCache) static unsigned char storage[sizeof(VerdictCache)];
+  static VerdictCache* const cache = new (storage) VerdictCache;
+  return *cache;
+}
+
+uint64_t handlerFrameWalks() {
+  return g_walks.load(std::memory_order_relaxed);
+}
+
+}  // namespace zl

@@ -1,0 +1,38 @@
+// The raise-time judgement: will a frame of the application catch this exception?
+#ifndef REPORTER_CORE_HANDLER_FRAMES_H_
+#define REPORTER_CORE_HANDLER_FRAMES_H_
+
+#include <cstdint>
+
+#include "reporter/core/handler_verdict.h"
+#include "reporter/core/thrown_exception.h"
+#include "reporter/core/verdict_cache.h"
+
+namespace zl {
+
+// Walks the calling thread's frames from the caller up, reading each frame's exception
+// table, and judges `thrown`: handled when a catch-all or a matching typed clause comes
+// before any frame that would terminate (a `noexcept` frame, an instruction outside its
+// frame's call-site table). When the first catching frame is the thread start wrapper's
+// catch-all, the verdict is not handled with catch kind 2. A cached verdict for
+// (`thrown.type`, `address`, `handlerAnchor`) is returned without walking; a fresh one is
+// stored. Runs on the raising thread before unwinding starts; takes the cache's lock.
+HandlerVerdict IsHandledByApplication(const ThrownException& thrown, uintptr_t address,
+                                      uintptr_t handlerAnchor);
+
+// A digest of the call path from the raising frame to the top of the stack: the stack
+// position of the raising code and the return addresses along the frame-pointer chain
+// that starts at `framePointer`. Only links inside [stackPosition, stackTop) are followed,
+// so a register that is not a frame pointer ends the chain instead of faulting.
+// Signal-safe.
+uintptr_t handlerAnchor(uintptr_t stackPosition, uintptr_t framePointer, uintptr_t stackTop);
+
+// The process's verdict cache.
+VerdictCache& verdictCache();
+
+// How many frame walks IsHandledByApplication has done (cache misses).
+uint64_t handlerFrameWalks();
+
+}  // namespace zl
+
+#endif  // REPORTER_CORE_HANDLER_FRAMES_H_

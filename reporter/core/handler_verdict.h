@@ -1,0 +1,38 @@
+// What the raise-time check concludes about the handlers that will see an exception.
+#ifndef REPORTER_CORE_HANDLER_VERDICT_H_
+#define REPORTER_CORE_HANDLER_VERDICT_H_
+
+#include <cstdint>
+
+namespace zl {
+
+// The kind of catch that travels with a captured exception to the pipeline.
+enum class CatchKind : uint8_t {
+  kOrdinary = 0,
+  // Converted into a result code by an entry point that turns exceptions into codes.
+  kSafecall = 1,
+  // Caught only by the catch-all of the thread start wrapper.
+  kThreadCatchAll = 2,
+};
+
+// The kind of one handler frame.
+enum class HandlerFrameKind : uint8_t {
+  kNone = 0,
+  kCatchAll = 1,
+  kCatchByClass = 2,
+  kSafecall = 3,
+};
+
+// The verdict on one raise.
+struct HandlerVerdict {
+  // A frame of the application will catch the exception.
+  bool handled = false;
+  CatchKind catchKind = CatchKind::kOrdinary;
+  // Frames that catch it, counted up to the first one that would terminate.
+  uint32_t catchingFrames = 0;
+  HandlerFrameKind firstKind = HandlerFrameKind::kNone;
+};
+
+}  // namespace zl
+
+#endif  // REPORTER_CORE_HANDLER_VERDICT_H_

@@ -1,0 +1,167 @@
+#include "reporter/core/raise_check.h"
+
+#include <cerrno>
+#include <mutex>
+
+#include "reporter/core/capture_activity.h"
+#include "reporter/core/capture_sink.h"
+#include "reporter/core/capture_thread_state.h"
+#include "reporter/core/class_chain.h"
+#include "reporter/core/handler_frames.h"
+#include "reporter/core/raise_stack_copy.h"
+#include "reporter/core/thread_identity_linux.h"
+#include "reporter/core/thread_registry.h"
+#include "reporter/core/thrown_exception.h"
+
+namespace zl {
+
+namespace {
+
+// Length of the `call rel32` instruction that reaches a raise.
+constexpr uintptr_t kCallLength = 5;
+
+std::mutex g_lastRaisedMutex;
+LastRaised g_lastRaised;
+
+// Where a raise comes from, and the stack it leaves behind.
+struct RaiseOrigin {
+  uintptr_t address;
+  bool isCall;
+  uintptr_t stackPosition;
+  uintptr_t framePointer;
+  bool hasContext;
+};
+
+// Takes the raise's origin from what the fault handler or the library raise recorded,
+// else from the unwinder's caller, and clears the records.
+RaiseOrigin takeRaiseOrigin(CaptureThreadState& state, uintptr_t callerReturnAddress,
+                            uintptr_t callerStackPosition, uintptr_t callerFramePointer) {
+  RaiseOrigin origin{callerReturnAddress - kCallLength, true, callerStackPosition,
+                     callerFramePointer, false};
+  if (state.faultPending) {
+    origin = {state.savedContext.rip, false, state.savedContext.rsp, state.savedContext.rbp, true};
+  } else if (state.pendingThrowSite != 0) {
+    origin = {state.pendingThrowSite - kCallLength, true, state.savedContext.rsp,
+              state.savedContext.rbp, true};
+  }
+  state.faultPending = false;
+  state.pendingThrowSite = 0;
+  return origin;
+}
+
+void recordLastRaised(void* object, const RaiseOrigin& origin) {
+  std::lock_guard lock(g_lastRaisedMutex);
+  g_lastRaised = {object, origin.address, origin.isCall};
+}
+
+// Clears the thread's raise guard and restores errno when the check ends.
+class ScopedRaiseCheck final {
+ public:
+  explicit ScopedRaiseCheck(CaptureThreadState& state) : state_(state), errno_(errno) {}
+  ~ScopedRaiseCheck() {
+    state_.faultStackPosition = 0;
+    state_.raiseGuard.store(0, std::memory_order_release);
+    errno = errno_;
+  }
+  ScopedRaiseCheck(const ScopedRaiseCheck&) = delete;
+  ScopedRaiseCheck& operator=(const ScopedRaiseCheck&) = delete;
+
+ private:
+  CaptureThreadState& state_;
+  int errno_;
+};
+
+void runRaiseCheck(CaptureThreadState& state, const ThrownException& thrown,
+                   const RaiseOrigin& origin) {
+  recordLastRaised(thrown.object, origin);
+  state.lastRaiseAddress = origin.address;
+  state.lastRaiseIsCall = origin.isCall;
+  if (classChainHasName(*thrown.type, "EAbort")) {
+    return;
+  }
+  recordCurrentStackBounds();
+  // A raise position outside the thread's stack (a foreign stack, or none recorded)
+  // falls back to the current frame.
+  uintptr_t stackPosition = origin.stackPosition;
+  if (stackPosition < state.stackLow || stackPosition >= state.stackTop) {
+    stackPosition = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  }
+  const int32_t threadId = currentThreadId();
+  raiseStackCopy().capture(stackPosition, state.stackTop, threadId, origin.address);
+  threadRegistry().setReported(threadId, false);
+
+  const HandlerVerdict verdict = IsHandledByApplication(
+      thrown, origin.address, handlerAnchor(stackPosition, origin.framePointer, state.stackTop));
+  if (verdict.handled) {
+    return;
+  }
+  if (state.faultStackPosition == 0) {
+    state.faultStackPosition = stackPosition;
+  }
+  CapturedException captured;
+  captured.origin = CaptureOrigin::kRaise;
+  captured.object = thrown.object;
+  captured.type = thrown.type;
+  captured.address = origin.address;
+  captured.returnAddress = origin.isCall;
+  captured.catchKind = verdict.catchKind;
+  captured.context = origin.hasContext ? &state.savedContext : nullptr;
+  captured.stackLow = stackPosition;
+  captured.stackTop = state.stackTop;
+  captured.threadId = threadId;
+  deliverCapturedException(captured);
+}
+
+}  // namespace
+
+void noteLibraryRaise(void* object, uintptr_t returnAddress, const RaisingRegisters& registers) {
+  if (!isCaptureActive()) {
+    return;
+  }
+  CaptureThreadState& state = currentCaptureThreadState();
+  if (state.faultPending) {
+    return;
+  }
+  state.pendingThrowSite = returnAddress;
+  SavedContext& context = state.savedContext;
+  context = SavedContext{};
+  context.rip = returnAddress - kCallLength;
+  context.rax = reinterpret_cast<uint64_t>(object);
+  context.rdx = returnAddress;
+  context.rbx = registers.rbx;
+  context.rbp = registers.rbp;
+  context.r12 = registers.r12;
+  context.r13 = registers.r13;
+  context.r14 = registers.r14;
+  context.r15 = registers.r15;
+  context.rsp = registers.rsp;
+}
+
+void checkUnwinderRaise(const _Unwind_Exception* header, uintptr_t callerReturnAddress,
+                        uintptr_t callerStackPosition, uintptr_t callerFramePointer) {
+  if (!isCaptureActive()) {
+    return;
+  }
+  CaptureThreadState& state = currentCaptureThreadState();
+  uint8_t idle = 0;
+  if (!state.raiseGuard.compare_exchange_strong(idle, 1, std::memory_order_acquire)) {
+    state.faultPending = false;
+    state.pendingThrowSite = 0;
+    return;
+  }
+  ScopedRaiseCheck scope(state);
+  const RaiseOrigin origin =
+      takeRaiseOrigin(state, callerReturnAddress, callerStackPosition, callerFramePointer);
+  ThrownException thrown;
+  if (!readThrownException(header, thrown)) {
+    return;
+  }
+  runRaiseCheck(state, thrown, origin);
+}
+
+LastRaised lastRaised() {
+  std::lock_guard lock(g_lastRaisedMutex);
+  return g_lastRaised;
+}
+
+}  // namespace zl

@@ -1,0 +1,17 @@
+// Kernel thread ids of the process.
+#ifndef REPORTER_CORE_THREAD_IDENTITY_LINUX_H_
+#define REPORTER_CORE_THREAD_IDENTITY_LINUX_H_
+
+#include <cstdint>
+
+namespace zl {
+
+// The calling thread's kernel id. Signal-safe.
+int32_t currentThreadId();
+
+// False when no thread with `threadId` exists in this process any more.
+bool isThreadAlive(int32_t threadId);
+
+}  // namespace zl
+
+#endif  // REPORTER_CORE_THREAD_IDENTITY_LINUX_H_

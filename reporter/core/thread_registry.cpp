@@ -1,0 +1,77 @@
+#include "reporter/core/thread_registry.h"
+
+#include <mutex>
+#include <new>
+#include <utility>
+
+#include "reporter/core/thread_identity_linux.h"
+
+namespace zl {
+
+void TZentraThreadsList::add(TZentraThreadEntry entry) {
+  std::unique_lock lock(lock_);
+  const ptrdiff_t index = indexOf(entry.threadId);
+  if (index >= 0) {
+    entries_.erase(entries_.begin() + index);
+  }
+  entries_.push_back(std::move(entry));
+}
+
+void TZentraThreadsList::remove(int32_t threadId) {
+  std::unique_lock lock(lock_);
+  const ptrdiff_t index = indexOf(threadId);
+  if (index >= 0) {
+    entries_.erase(entries_.begin() + index);
+  }
+}
+
+void TZentraThreadsList::purgeDead() {
+  std::unique_lock lock(lock_);
+  for (size_t i = entries_.size(); i-- > 0;) {
+    if (!isThreadAlive(entries_[i].threadId)) {
+      entries_.erase(entries_.begin() + static_cast<ptrdiff_t>(i));
+    }
+  }
+}
+
+bool TZentraThreadsList::setReported(int32_t threadId, bool reported) {
+  std::unique_lock lock(lock_);
+  const ptrdiff_t index = indexOf(threadId);
+  if (index < 0) {
+    return false;
+  }
+  entries_[static_cast<size_t>(index)].reported = reported;
+  return true;
+}
+
+bool TZentraThreadsList::find(int32_t threadId, TZentraThreadEntry& out) const {
+  std::shared_lock lock(lock_);
+  const ptrdiff_t index = indexOf(threadId);
+  if (index < 0) {
+    return false;
+  }
+  out = entries_[static_cast<size_t>(index)];
+  return true;
+}
+
+std::vector<TZentraThreadEntry> TZentraThreadsList::snapshot() const {
+  std::shared_lock lock(lock_);
+  return entries_;
+}
+
+ptrdiff_t TZentraThreadsList::indexOf(int32_t threadId) const {
+  for (size_t i = entries_.size(); i-- > 0;) {
+    if (entries_[i].threadId == threadId) {
+      return static_cast<ptrdiff_t>(i);
+    }
+  }
+  return -1;
+}
+
+TZentraThreadsList& threadRegistry() {
+  alignas(TZentraThreadsList) static unsigned char storage[sizeof(TZentraThreadsList)];
+  static TZentraThreadsList* const registry = new (storage) TZentraThreadsList;
+  return *registry;
+}
+
+}  // namespace zl

@@ -1,0 +1,73 @@
+// The registry of the process's threads: who they are, where their stacks lie and what
+// the creating thread's stack held when they were started.
+#ifndef REPORTER_CORE_THREAD_REGISTRY_H_
+#define REPORTER_CORE_THREAD_REGISTRY_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <shared_mutex>
+#include <vector>
+
+namespace zl {
+
+// One registered thread.
+struct TZentraThreadEntry {
+  int32_t threadId = 0;
+  // The thread's pthread_t.
+  uint64_t handle = 0;
+  // Id of the thread that started this one (0 for the main thread).
+  int32_t creatorThreadId = 0;
+  // Scheduling priority; INT32_MIN until read.
+  int32_t priority = INT32_MIN;
+  // Bounds of the thread's stack, [stackLow, stackTop), recorded when it starts running.
+  uintptr_t stackLow = 0;
+  uintptr_t stackTop = 0;
+  // The start routine and parameter given to the thread creation.
+  void* (*startRoutine)(void*) = nullptr;
+  void* startParameter = nullptr;
+  // The creator's stack from its frame at the creation up to its top. Shared by every
+  // snapshot of the entry; freed with the last holder.
+  std::shared_ptr<const std::byte[]> creatorStackCopy;
+  size_t creatorStackCopySize = 0;
+  // Set once an exception of this thread has been reported; cleared by each new raise.
+  bool reported = false;
+};
+
+// The list of registered threads, with a multi-reader/single-writer lock. Reporter
+// threads are never added. Every member is thread-safe; none may run in a signal
+// handler (they lock and may allocate).
+class TZentraThreadsList final {
+ public:
+  TZentraThreadsList() = default;
+  TZentraThreadsList(const TZentraThreadsList&) = delete;
+  TZentraThreadsList& operator=(const TZentraThreadsList&) = delete;
+
+  // Appends `entry`; an older entry of the same thread id (a reused id) is replaced.
+  void add(TZentraThreadEntry entry);
+  // Removes the entry of `threadId`; nothing happens when there is none.
+  void remove(int32_t threadId);
+  // Removes the entries of threads that no longer exist.
+  void purgeDead();
+  // Sets the reported flag of `threadId`; false when the thread is not registered.
+  bool setReported(int32_t threadId, bool reported);
+  // A copy of the entry of `threadId`, or false when there is none.
+  bool find(int32_t threadId, TZentraThreadEntry& out) const;
+  // A copy of every entry, in registration order, taken under the read lock.
+  std::vector<TZentraThreadEntry> snapshot() const;
+
+ private:
+  // Index of `threadId`, searching from the newest entry; -1 when absent.
+  ptrdiff_t indexOf(int32_t threadId) const;
+
+  mutable std::shared_mutex lock_;
+  std::vector<TZentraThreadEntry> entries_;
+};
+
+// The process's registry. Never destroyed, so threads that outlive static destruction
+// can still use it.
+TZentraThreadsList& threadRegistry();
+
+}  // namespace zl
+
+#endif  // REPORTER_CORE_THREAD_REGISTRY_H_

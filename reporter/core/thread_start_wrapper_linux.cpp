@@ -1,0 +1,151 @@
+#include "reporter/core/thread_start_wrapper.h"
+
+#include <cxxabi.h>
+
+#include <cstring>
+#include <memory>
+#include <utility>
+
+#include "reporter/core/alternate_signal_stack_linux.h"
+#include "reporter/core/capture_activity.h"
+#include "reporter/core/capture_sink.h"
+#include "reporter/core/capture_thread_state.h"
+#include "reporter/core/thread_identity_linux.h"
+#include "reporter/core/thread_registry.h"
+#include "reporter/core/thrown_exception.h"
+
+namespace zl {
+
+namespace {
+
+thread_local bool t_creatingReporterThread = false;
+
+// What the creating thread hands to the new one.
+struct StartBlock {
+  void* (*routine)(void*);
+  void* argument;
+  int32_t creatorThreadId;
+  std::shared_ptr<const std::byte[]> creatorStack;
+  size_t creatorStackSize;
+};
+
+// Copies the calling thread's stack from the caller's frame to the top.
+std::shared_ptr<const std::byte[]> copyCallerStack(uintptr_t from, size_t& size) {
+  recordCurrentStackBounds();
+  const uintptr_t top = currentCaptureThreadState().stackTop;
+  size = 0;
+  if (top == 0 || from >= top) {
+    return nullptr;
+  }
+  size = top - from;
+  std::shared_ptr<std::byte[]> copy(new std::byte[size]);
+  std::memcpy(copy.get(), reinterpret_cast<const void*>(from), size);
+  return copy;
+}
+
+void registerThread(StartBlock& block) {
+  recordCurrentStackBounds();
+  const CaptureThreadState& state = currentCaptureThreadState();
+  TZentraThreadEntry entry;
+  entry.threadId = currentThreadId();
+  entry.handle = static_cast<uint64_t>(pthread_self());
+  entry.creatorThreadId = block.creatorThreadId;
+  entry.stackLow = state.stackLow;
+  entry.stackTop = state.stackTop;
+  entry.startRoutine = block.routine;
+  entry.startParameter = block.argument;
+  entry.creatorStackCopy = std::move(block.creatorStack);
+  entry.creatorStackCopySize = block.creatorStackSize;
+  threadRegistry().add(std::move(entry));
+}
+
+// Removes the thread's entry when the body ends, by return or by forced unwind.
+class ScopedThreadRegistration final {
+ public:
+  explicit ScopedThreadRegistration(StartBlock& block) { registerThread(block); }
+  ~ScopedThreadRegistration() { threadRegistry().remove(currentThreadId()); }
+  ScopedThreadRegistration(const ScopedThreadRegistration&) = delete;
+  ScopedThreadRegistration& operator=(const ScopedThreadRegistration&) = delete;
+};
+
+void reportEscapingException() {
+  ThrownException thrown;
+  if (!isCaptureActive() || !readCaughtException(thrown)) {
+    return;
+  }
+  CaptureThreadState& state = currentCaptureThreadState();
+  CapturedException captured;
+  captured.origin = CaptureOrigin::kThreadBody;
+  captured.object = thrown.object;
+  captured.type = thrown.type;
+  captured.address = state.lastRaiseAddress;
+  captured.returnAddress = state.lastRaiseIsCall;
+  captured.catchKind = CatchKind::kThreadCatchAll;
+  captured.context = &state.savedContext;
+  captured.stackLow = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  captured.stackTop = state.stackTop;
+  captured.threadId = currentThreadId();
+  state.raiseGuard.store(1, std::memory_order_relaxed);
+  deliverCapturedException(captured);
+  state.raiseGuard.store(0, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+int interceptThreadCreation(ThreadCreateFunction create, pthread_t* thread,
+                            const pthread_attr_t* attributes, void* (*routine)(void*),
+                            void* argument) {
+  if (!isCaptureActive() || t_creatingReporterThread) {
+    return create(thread, attributes, routine, argument);
+  }
+  auto block = std::make_unique<StartBlock>();
+  block->routine = routine;
+  block->argument = argument;
+  block->creatorThreadId = currentThreadId();
+  block->creatorStack = copyCallerStack(reinterpret_cast<uintptr_t>(__builtin_frame_address(0)),
+                                        block->creatorStackSize);
+  const int result = create(thread, attributes, zlThreadStartWrapper, block.get());
+  if (result == 0) {
+    block.release();
+  }
+  return result;
+}
+
+void noteThreadExit() {
+  if (isCaptureActive()) {
+    threadRegistry().remove(currentThreadId());
+  }
+}
+
+void registerCurrentThread() {
+  StartBlock block{nullptr, nullptr, 0, nullptr, 0};
+  registerThread(block);
+}
+
+ScopedReporterThreadCreation::ScopedReporterThreadCreation()
+    : previous_(std::exchange(t_creatingReporterThread, true)) {}
+
+ScopedReporterThreadCreation::~ScopedReporterThreadCreation() {
+  t_creatingReporterThread = previous_;
+}
+
+}  // namespace zl
+
+extern "C" void* zlThreadStartWrapper(void* startBlock) {
+  std::unique_ptr<zl::StartBlock> block(static_cast<zl::StartBlock*>(startBlock));
+  zl::ScopedAlternateSignalStack signalStack;
+  zl::ScopedThreadRegistration registration(*block);
+  void* (*const routine)(void*) = block->routine;
+  void* const argument = block->argument;
+  block.reset();
+  try {
+    return routine(argument);
+  } catch (abi::__forced_unwind&) {
+    throw;
+  } catch (...) {
+    zl::reportEscapingException();
+    // Reported once: the raise below must not be judged again on its way to terminate.
+    zl::currentCaptureThreadState().raiseGuard.store(1, std::memory_order_relaxed);
+    throw;
+  }
+}
