@@ -1,0 +1,177 @@
+// The build step on a real linked program, read back by the reporter and by zlog.
+#include "tools/zlbuild/zlbuild.h"
+
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "reporter/config/byte_source.h"
+#include "reporter/config/elf_section.h"
+#include "reporter/config/module_version_note.h"
+#include "reporter/config/options_block.h"
+#include "reporter/config/zentra_module_options.h"
+#include "tools/zlbuild/elf_symbols.h"
+#include "zlog_options.h"
+
+namespace zlbuild {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+class Zlbuild : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::path(::testing::TempDir()) / ("zlbuild-" + std::to_string(getpid()));
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    program_ = (folder_ / "fixture").string();
+    fs::copy_file(ZLBUILD_FIXTURE, program_);
+    options_ = (folder_ / "options.txt").string();
+    std::ofstream(options_) << "LeadByte=1\nFreezeSeconds=0\nByte14=0x1E\nByte15=1\n";
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  int zlbuild(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "zlbuild");
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+      argv.push_back(argument.data());
+    }
+    return runZlbuild(static_cast<int>(argv.size()), argv.data());
+  }
+
+  // Runs "zlog options ..." and returns its standard output.
+  std::string zlogOptions(std::vector<std::string> arguments, int& status) {
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+      argv.push_back(argument.data());
+    }
+    ::testing::internal::CaptureStdout();
+    status = zlog::runOptions(argv);
+    return ::testing::internal::GetCapturedStdout();
+  }
+
+  fs::path folder_;
+  std::string program_;
+  std::string options_;
+};
+
+TEST_F(Zlbuild, WritesTheShippedBlockIntoALinkedProgram) {
+  setenv("SOURCE_DATE_EPOCH", "1544459767", 1);  // 10 December 2018, 16:36:07
+  ASSERT_EQ(zlbuild({"--options", options_, "--location", "11=zlbuildFixtureEntry", "--description",
+                     "Fixture", "--module-version", "1.2.3.4", program_}),
+            0);
+  EXPECT_EQ(std::system(program_.c_str()), 0);  // still runs
+
+  const auto block =
+      zentralog::readModuleOptionsBlock(program_, zentralog::BlockParts::kWithDebugData);
+  ASSERT_TRUE(block);
+  EXPECT_EQ(block->form, zentralog::BlockForm::kSection);
+  EXPECT_EQ(block->version, 6006);
+  EXPECT_EQ(block->leakSwitches, 0x1E);
+  EXPECT_EQ(block->leakFromMainModule, 1);
+  const auto entry = findCodeSymbol(program_, "zlbuildFixtureEntry");
+  ASSERT_TRUE(entry);
+  EXPECT_THAT(block->locations,
+              ::testing::ElementsAre(zentralog::BlockLocation{11, entry->offset, entry->length}));
+  EXPECT_TRUE(
+      zentralog::passwordCheckMatches(*block->passwordCheck, zentralog::cipherKeyFromPassword("")));
+  zentralog::TZentraModuleOptions options("", false);
+  ASSERT_TRUE(options.LoadFromStream(block->optionsStream, nullptr));
+  EXPECT_EQ(options.LeadByte(), 1);
+  EXPECT_EQ(options.FreezeSeconds(), 0);
+  EXPECT_EQ(options.Filters().Count(), 0u);
+  EXPECT_EQ(options.DialogMode(), 2);
+
+  zentralog::FileByteSource file;
+  ASSERT_TRUE(file.open(program_));
+  const auto noteRange = zentralog::findElfSection(file, zentralog::kVersionNoteSection);
+  ASSERT_TRUE(noteRange);
+  const auto note = file.readRange(noteRange->offset, noteRange->size);
+  EXPECT_EQ(zentralog::parseVersionNote(*note),
+            (zentralog::ModuleVersionInfo{"Fixture", "1.2.3.4"}));
+
+  int status = 0;
+  const std::string shown = zlogOptions({"show", program_}, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_THAT(shown, HasSubstr("Version=6006\nDate=2018-12-10 16:36:07\nByte14=0x1E\n"
+                               "Byte15=1\nLocation[0]=id 11, offset 0x"));
+  EXPECT_THAT(shown, HasSubstr("\nLeadByte=1\n"));
+  EXPECT_THAT(shown, HasSubstr("\nFreezeSeconds=0\n"));
+  EXPECT_THAT(shown, HasSubstr("\nText[4]=An error has occurred during program execution.\\r\\n"));
+  EXPECT_THAT(shown, HasSubstr("\nLanguageName=English\n"));
+}
+
+TEST_F(Zlbuild, SetRewritesOneOptionAndKeepsTheRest) {
+  ASSERT_EQ(zlbuild({"--options", options_, "--location", "0=main", "--password", "pw", program_}),
+            0);
+  const auto before =
+      zentralog::readModuleOptionsBlock(program_, zentralog::BlockParts::kWithDebugData);
+  ASSERT_TRUE(before);
+  int status = 0;
+  zlogOptions({"set", program_, "MailTo=lab@example.org", "Byte15=0"}, status);
+  ASSERT_EQ(status, 0);
+  const auto after =
+      zentralog::readModuleOptionsBlock(program_, zentralog::BlockParts::kWithDebugData);
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->date, before->date);
+  EXPECT_EQ(after->locations, before->locations);
+  EXPECT_EQ(after->passwordCheck, before->passwordCheck);
+  EXPECT_EQ(after->debugData, before->debugData);
+  EXPECT_EQ(after->leakSwitches, 0x1E);
+  EXPECT_EQ(after->leakFromMainModule, 0);
+  zentralog::TZentraModuleOptions options("", false);
+  ASSERT_TRUE(options.LoadFromStream(after->optionsStream, nullptr));
+  EXPECT_EQ(options.MailTo(), "lab@example.org");
+  EXPECT_EQ(options.LeadByte(), 1);
+  EXPECT_EQ(std::system(program_.c_str()), 0);
+
+  // A bad assignment changes nothing.
+  zlogOptions({"set", program_, "MailTo=x", "SmtpPort=99999"}, status);
+  EXPECT_NE(status, 0);
+  const auto unchanged =
+      zentralog::readModuleOptionsBlock(program_, zentralog::BlockParts::kOptionsOnly);
+  EXPECT_EQ(unchanged->optionsStream, after->optionsStream);
+}
+
+TEST_F(Zlbuild, AppendedFormCanBeRewritten) {
+  ASSERT_EQ(zlbuild({"--appended", "--options", options_, program_}), 0);
+  const auto size = fs::file_size(program_);
+  int status = 0;
+  zlogOptions({"set", program_, "MailTo=a@b"}, status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(fs::file_size(program_), size + 3);  // the old block was replaced, not kept
+  const std::string shown = zlogOptions({"show", program_}, status);
+  EXPECT_THAT(shown, HasSubstr("Form=module, appended block\n"));
+  EXPECT_THAT(shown, HasSubstr("\nMailTo=a@b\n"));
+  EXPECT_EQ(std::system(program_.c_str()), 0);
+}
+
+TEST_F(Zlbuild, ErrorsAreOneLineAndFail) {
+  EXPECT_NE(zlbuild({"--location", "1=noSuchSymbol", program_}), 0);
+  EXPECT_NE(zlbuild({"--location", "x", program_}), 0);
+  EXPECT_NE(zlbuild({"--options", "/nonexistent", program_}), 0);
+  EXPECT_NE(zlbuild({}), 0);
+  EXPECT_NE(zlbuild({"--bogus", program_}), 0);
+  EXPECT_NE(zlbuild({"/nonexistent/module"}), 0);
+  int status = 0;
+  for (const std::string& args : {std::string("show"), std::string("set")}) {
+    ::testing::internal::CaptureStderr();
+    zlogOptions({args, program_, "MailTo=x"}, status);  // no block yet
+    EXPECT_NE(status, 0);
+    const std::string error = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+  }
+  zlogOptions({"show", program_}, status);
+  EXPECT_NE(status, 0);
+}
+
+}  // namespace
+}  // namespace zlbuild

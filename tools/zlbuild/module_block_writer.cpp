@@ -1,0 +1,66 @@
+#include "tools/zlbuild/module_block_writer.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "reporter/config/byte_source.h"
+#include "reporter/config/options_block_writer.h"
+
+namespace zlbuild {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The size of the file without a block appended earlier.
+std::optional<std::uint64_t> sizeWithoutAppendedBlock(const std::string& fileName) {
+  zentralog::FileByteSource file;
+  if (!file.open(fileName)) {
+    return std::nullopt;
+  }
+  if (!zentralog::parseAppendedBlock(file, zentralog::BlockParts::kOptionsOnly)) {
+    return file.size();
+  }
+  const auto trailer = file.readRange(file.size() - 8, 4);
+  const std::uint64_t dataSize = std::uint64_t{(*trailer)[0]} | std::uint64_t{(*trailer)[1]} << 8 |
+                                 std::uint64_t{(*trailer)[2]} << 16 |
+                                 std::uint64_t{(*trailer)[3]} << 24;
+  return file.size() - 8 - dataSize;
+}
+
+bool appendBlock(const std::string& fileName, const zentralog::ZentraOptionsBlock& block,
+                 std::string& error) {
+  const auto keep = sizeWithoutAppendedBlock(fileName);
+  if (!keep) {
+    error = "cannot read " + fileName;
+    return false;
+  }
+  std::error_code resizeError;
+  fs::resize_file(fileName, *keep, resizeError);
+  const std::vector<std::uint8_t> bytes = zentralog::serializeAppendedBlock(block);
+  std::ofstream file(fileName, std::ios::binary | std::ios::app);
+  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+  file.close();
+  if (resizeError || file.fail()) {
+    error = "cannot write the block at the end of " + fileName;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool writeModuleBlock(const std::string& fileName, const zentralog::ZentraOptionsBlock& block,
+                      zentralog::BlockForm form, std::vector<NewSection> extraSections,
+                      std::string& error) {
+  if (form == zentralog::BlockForm::kSection) {
+    extraSections.push_back(
+        {std::string(zentralog::kOptionsSectionName), zentralog::serializeSectionBlock(block)});
+  }
+  if (!extraSections.empty() && !writeElfSections(fileName, extraSections, error)) {
+    return false;
+  }
+  return form == zentralog::BlockForm::kSection || appendBlock(fileName, block, error);
+}
+
+}  // namespace zlbuild
