@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "zlog_options.h"
+
 namespace zlog {
 
 namespace {
@@ -24,6 +26,7 @@ std::span<const Command> commands() {
          std::puts("zlog 1.0");
          return EXIT_SUCCESS;
        }},
+      {"options", "show FILE | set FILE Name=Value...", runOptions},
   };
   return kCommands;
 }
