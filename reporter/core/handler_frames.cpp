@@ -78,6 +78,9 @@ HandlerVerdict IsHandledByApplication(const ThrownException& thrown, uintptr_t a
 uintptr_t handlerAnchor(uintptr_t stackPosition, uintptr_t framePointer, uintptr_t stackTop) {
   constexpr int kMaxLinks = 256;
   uintptr_t digest = stackPosition;
+  if (stackPosition == 0) {
+    return digest;
+  }
   uintptr_t frame = framePointer;
   for (int i = 0; i < kMaxLinks; ++i) {
     if (frame < stackPosition || frame % sizeof(uintptr_t) != 0 ||

@@ -23,8 +23,8 @@ HandlerVerdict IsHandledByApplication(const ThrownException& thrown, uintptr_t a
 // A digest of the call path from the raising frame to the top of the stack: the stack
 // position of the raising code and the return addresses along the frame-pointer chain
 // that starts at `framePointer`. Only links inside [stackPosition, stackTop) are followed,
-// so a register that is not a frame pointer ends the chain instead of faulting.
-// Signal-safe.
+// so a register that is not a frame pointer ends the chain instead of faulting; with a
+// `stackPosition` of 0 (unknown) no chain is read. Signal-safe.
 uintptr_t handlerAnchor(uintptr_t stackPosition, uintptr_t framePointer, uintptr_t stackTop);
 
 // The process's verdict cache.

@@ -80,11 +80,18 @@ void runRaiseCheck(CaptureThreadState& state, const ThrownException& thrown,
     return;
   }
   recordCurrentStackBounds();
-  // A raise position outside the thread's stack (a foreign stack, or none recorded)
-  // falls back to the current frame.
+  // A raise position outside the thread's stack (a fault in the guard region, an
+  // unknown stack) falls back to the current frame, and when that is elsewhere too (the
+  // fault handler runs on the alternate signal stack) nothing is copied.
+  const auto inStack = [&state](uintptr_t position) {
+    return position >= state.stackLow && position < state.stackTop;
+  };
   uintptr_t stackPosition = origin.stackPosition;
-  if (stackPosition < state.stackLow || stackPosition >= state.stackTop) {
+  if (!inStack(stackPosition)) {
     stackPosition = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  }
+  if (!inStack(stackPosition)) {
+    stackPosition = 0;
   }
   const int32_t threadId = currentThreadId();
   raiseStackCopy().capture(stackPosition, state.stackTop, threadId, origin.address);
