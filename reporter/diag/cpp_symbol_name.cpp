@@ -35,6 +35,19 @@ std::size_t operatorTokenLength(std::string_view text) {
   return i;
 }
 
+// The index of the ")" that closes the "(" at `open`, or npos.
+std::size_t matchingParenthesis(std::string_view text, std::size_t open) {
+  int depth = 0;
+  for (std::size_t i = open; i < text.size(); ++i) {
+    if (text[i] == '(') {
+      ++depth;
+    } else if (text[i] == ')' && --depth == 0) {
+      return i;
+    }
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace
 
 std::optional<std::string> demangleSymbol(std::string_view mangled) {
@@ -75,8 +88,15 @@ QualifiedName splitQualifiedName(std::string_view demangled) {
     }
     const char c = demangled[i];
     if (depth == 0 && c == '(') {
-      end = i;
-      break;
+      // A parameter list followed by "::" belongs to an enclosing function of a local
+      // entity ("f()::{lambda()#1}"); the last one is the function's own.
+      const std::size_t close = matchingParenthesis(demangled, i);
+      if (close == std::string_view::npos || demangled.substr(close + 1, 2) != "::") {
+        end = i;
+        break;
+      }
+      i = close + 1;
+      continue;
     }
     if (c == '<' || c == '(' || c == '[' || c == '{') {
       ++depth;

@@ -47,17 +47,20 @@ void recomputeDetail(TCodeLocation& result) {
   }
 }
 
-// The embedded data, unless it places the address in the reporter's own sources.
-bool locateEmbedded(const TZentraModuleInfo& module, std::uintptr_t address,
-                    TCodeLocation& result) {
+enum class EmbeddedResult { kNotFound, kFound, kReporterFrame };
+
+// The embedded data; a hit in the reporter's own sources is turned back into a module row
+// unless an internal error is being reported.
+EmbeddedResult locateEmbedded(const TZentraModuleInfo& module, std::uintptr_t address,
+                              TCodeLocation& result) {
   if (!module.hasDebugData() ||
       !locateInEmbeddedData(module.embeddedDebugData(), address, &module.codeReader(), result)) {
-    return false;
+    return EmbeddedResult::kNotFound;
   }
   if (isReportingInternalError() ||
       !std::binary_search(reporterUnitNames().begin(), reporterUnitNames().end(),
                           std::string_view(result.unitName))) {
-    return true;
+    return EmbeddedResult::kFound;
   }
   result.detail = dlModule;
   result.unitName.clear();
@@ -65,7 +68,7 @@ bool locateEmbedded(const TZentraModuleInfo& module, std::uintptr_t address,
   result.procedureName.clear();
   result.line = 0;
   result.linesFromProcedureStart = 0;
-  return false;
+  return EmbeddedResult::kReporterFrame;
 }
 
 // Unit, class and procedure from what an external source found.
@@ -139,7 +142,9 @@ void LocateAddress(TZentraModulesList& modules, std::uintptr_t address, std::uin
   result.threadId = threadId;
   result.runningThread = runningThread ? 1 : 0;
   result.exceptionAddress = exceptionAddress ? 1 : 0;
-  if (module != nullptr && locateEmbedded(*module, address, result)) {
+  const EmbeddedResult embedded =
+      module != nullptr ? locateEmbedded(*module, address, result) : EmbeddedResult::kNotFound;
+  if (embedded == EmbeddedResult::kFound) {
     return;
   }
   if (module != nullptr && module->externalSource()) {
@@ -152,7 +157,9 @@ void LocateAddress(TZentraModulesList& modules, std::uintptr_t address, std::uin
   result.detail = module != nullptr ? dlModule : dlNone;
   result.address = address;
   result.line = 0;
-  if (module != nullptr) {
+  // Every function of an ELF file is in its symbol table, so the exports would name the
+  // reporter's own frames that the embedded data has just hidden.
+  if (module != nullptr && embedded == EmbeddedResult::kNotFound) {
     fillFromExports(*module, address, result);
   }
 }

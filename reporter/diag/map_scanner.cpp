@@ -122,8 +122,10 @@ class TZLMapScanner::Cursor {
     const std::size_t end = text_.find('\n', position_);
     position_ = end == std::string_view::npos ? text_.size() : end + 1;
   }
-  // Skips lines up to and including the first that matches the header.
+  // Skips lines up to and including the first that matches the header. A section that is
+  // missing leaves the cursor where it was, so the later sections are still found.
   bool findHeader(const std::array<std::string_view, 4>& words) {
+    const std::size_t start = position_;
     while (position_ < text_.size()) {
       const std::string_view line = trimmed(restOfLine());
       skipLine();
@@ -131,6 +133,7 @@ class TZLMapScanner::Cursor {
         return true;
       }
     }
+    position_ = start;
     return false;
   }
 
