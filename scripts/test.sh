@@ -10,3 +10,4 @@ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build"
 cd "$build"
 ctest --output-on-failure --timeout 900 -j "$(nproc)"
+bash "$top/scripts/fuzz.sh"
