@@ -3,7 +3,12 @@
 #include <system_error>
 
 #include "platform/readable_memory.h"
+#include "reporter/config/module_options_loader.h"
+#include "reporter/config/module_version_note.h"
+#include "reporter/config/own_module.h"
+#include "reporter/config/zentra_module_options_ex.h"
 #include "reporter/diag/debug_info_source.h"
+#include "reporter/diag/locate_address.h"
 
 namespace zentralog {
 
@@ -44,7 +49,9 @@ std::string versionFromFileName(const std::string& fileName) {
 }
 
 TZentraModuleInfo::TZentraModuleInfo(std::uintptr_t handle, std::uintptr_t end,
-                                     std::string fileName, TModuleType type, CodeAccess access)
+                                     std::string fileName, TModuleType type, CodeAccess access,
+                                     DebugData debugData,
+                                     std::function<std::string()> passwordRequest)
     : handle_(handle), end_(end), fileName_(std::move(fileName)), moduleType_(type) {
   if (access == CodeAccess::kProcessMemory) {
     codeReader_ = std::make_unique<ProcessCodeReader>();
@@ -52,24 +59,28 @@ TZentraModuleInfo::TZentraModuleInfo(std::uintptr_t handle, std::uintptr_t end,
     codeReader_ = std::make_unique<FileCodeReader>(*this);
   }
   readFileFacts();
+  readOptionsBlock(debugData, passwordRequest);
+  if (!hasOptionsBlock_ && debugData == DebugData::kRead) {
+    OpenExternalDebugSource(*this, externalSource_);
+  }
 }
 
 TZentraModuleInfo::~TZentraModuleInfo() = default;
 
-std::unique_ptr<TZentraModuleInfo> TZentraModuleInfo::describeFile(const std::string& fileName) {
+std::unique_ptr<TZentraModuleInfo> TZentraModuleInfo::describeFile(const std::string& fileName,
+                                                                   const std::string& password) {
   platform::MappedFile file;
   platform::ElfImage image;
   if (!file.open(fileName) || !image.parse(file.bytes())) {
     return nullptr;
   }
-  std::uint64_t end = 0;
+  std::uint64_t end = image.loadBase() + file.bytes().size();
   for (const platform::ElfSymbol& symbol : image.functionSymbols()) {
     end = std::max(end, symbol.address + symbol.size);
   }
-  auto module = std::make_unique<TZentraModuleInfo>(
-      image.loadBase(), std::max<std::uint64_t>(end, image.loadBase() + file.bytes().size()),
-      fileName, mtUnknown, CodeAccess::kFileImage);
-  return module;
+  return std::make_unique<TZentraModuleInfo>(image.loadBase(), end, fileName, mtUnknown,
+                                             CodeAccess::kFileImage, DebugData::kRead,
+                                             [password] { return password; });
 }
 
 void TZentraModuleInfo::readFileFacts() {
@@ -85,12 +96,38 @@ void TZentraModuleInfo::readFileFacts() {
   if (!file_.open(fileName_) || !elf_.parse(file_.bytes())) {
     return;
   }
+  if (const std::optional<platform::ElfSection> note = elf_.section(kVersionNoteSection)) {
+    if (const std::optional<ModuleVersionInfo> info = parseVersionNote(note->bytes)) {
+      description_ = info->description.size() > 1 ? info->description : std::string();
+      version_ = info->version == "0.0.0.0" ? std::string() : info->version;
+    }
+  }
   for (const platform::ElfSymbol& symbol : elf_.functionSymbols()) {
     functions_.add({std::string(symbol.name),
                     static_cast<std::uintptr_t>(handle_ + (symbol.address - elf_.loadBase())),
                     static_cast<std::uint32_t>(symbol.size)});
   }
   functions_.sort();
+}
+
+void TZentraModuleInfo::readOptionsBlock(DebugData debugData,
+                                         const std::function<std::string()>& passwordRequest) {
+  options_ = std::make_unique<TZentraModuleOptionsEx>(fileName_, /*notify=*/true, handle_,
+                                                      moduleType_ == mtProgram);
+  ModuleOptionsSource source;
+  source.fileName = fileName_;
+  source.loadAddress = handle_;
+  source.reporterModule = namesCurrentModule(fileName_);
+  source.withDebugData = debugData == DebugData::kRead;
+  source.ownPasswordRequest = passwordRequest;
+  ModuleBlockInfo block = loadModuleOptions(*options_, source);
+  hasOptionsBlock_ = block.found;
+  blockVersion_ = block.version;
+  compilationDate_ = block.date;
+  if (block.found && block.debugData) {
+    setDebugData(block.version, std::move(*block.debugData), std::move(block.password),
+                 block.passwordValid != 0);
+  }
 }
 
 void TZentraModuleInfo::setDebugData(std::uint16_t version, std::vector<std::uint8_t> stream,

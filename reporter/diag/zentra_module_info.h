@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -20,6 +21,7 @@
 namespace zentralog {
 
 class TZLDebugInfoSource;
+class TZentraModuleOptionsEx;
 
 enum TModuleType : std::uint8_t {
   mtUnknown = 0,
@@ -36,19 +38,27 @@ class TZentraModuleInfo final {
     kFileImage,      // not loaded: read from the file's load segments
   };
 
-  // Describes the module at `handle`..`end` from its file. A file that cannot be read
-  // gives a record with only the handle, the name and the type. Reads the whole symbol
-  // tables: not for signal handlers.
+  // Whether the options block's debug data is read and its password checked (not while
+  // the modules list of a report or the leak report is gathered).
+  enum class DebugData { kSkip, kRead };
+
+  // Describes the module at `handle`..`end` from its file: facts, exported functions, the
+  // version note and the options block. A file that cannot be read gives a record with
+  // only the handle, the name and the type. `passwordRequest` (may be empty) is asked when
+  // the module's own password does not open its debug data. Reads whole symbol tables and
+  // the block: not for signal handlers.
   TZentraModuleInfo(std::uintptr_t handle, std::uintptr_t end, std::string fileName,
-                    TModuleType type, CodeAccess access);
+                    TModuleType type, CodeAccess access, DebugData debugData,
+                    std::function<std::string()> passwordRequest = {});
   ~TZentraModuleInfo();
   TZentraModuleInfo(const TZentraModuleInfo&) = delete;
   TZentraModuleInfo& operator=(const TZentraModuleInfo&) = delete;
 
   // A record for an ELF file that is not loaded: its handle is the file's own load base,
-  // so ELF virtual addresses of the file are its addresses. nullopt-like nullptr when the
-  // file is not an ELF file.
-  static std::unique_ptr<TZentraModuleInfo> describeFile(const std::string& fileName);
+  // so ELF virtual addresses of the file are its addresses. `password` opens the file's
+  // debug data. nullptr when the file is not an ELF file.
+  static std::unique_ptr<TZentraModuleInfo> describeFile(const std::string& fileName,
+                                                         const std::string& password = "");
 
   std::uintptr_t handle() const { return handle_; }
   std::uintptr_t end() const { return end_; }
@@ -62,6 +72,13 @@ class TZentraModuleInfo final {
     return lastModified_;
   }
   const TZentraFunctionsList& functions() const { return functions_; }
+  // The module's own options, read from its options block (defaults without one).
+  TZentraModuleOptionsEx& options() const { return *options_; }
+  bool hasOptionsBlock() const { return hasOptionsBlock_; }
+  // Options-block version (the reporter's own without a block) and compilation date (0 when
+  // unknown), in days since 30 December 1899.
+  std::uint16_t blockVersion() const { return blockVersion_; }
+  double compilationDate() const { return compilationDate_; }
 
   // The module's ELF file as mapped when the record was made; empty when unreadable.
   std::span<const std::uint8_t> fileBytes() const { return file_.bytes(); }
@@ -90,6 +107,7 @@ class TZentraModuleInfo final {
 
  private:
   void readFileFacts();
+  void readOptionsBlock(DebugData debugData, const std::function<std::string()>& passwordRequest);
 
   std::uintptr_t handle_;
   std::uintptr_t end_;
@@ -103,6 +121,10 @@ class TZentraModuleInfo final {
   platform::ElfImage elf_;
   TZentraFunctionsList functions_;
   std::unique_ptr<CodeReader> codeReader_;
+  std::unique_ptr<TZentraModuleOptionsEx> options_;
+  bool hasOptionsBlock_ = false;
+  std::uint16_t blockVersion_ = 0;
+  double compilationDate_ = 0;
   std::uint16_t debugVersion_ = 0;
   std::vector<std::uint8_t> debugStream_;
   std::string debugPassword_;

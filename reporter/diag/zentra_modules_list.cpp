@@ -9,9 +9,11 @@ namespace zentralog {
 namespace {
 
 std::unique_ptr<TZentraModuleInfo> describeLoaded(const platform::LoadedModule& loaded,
-                                                  TModuleType type) {
+                                                  TModuleType type,
+                                                  TZentraModuleInfo::DebugData debugData) {
   return std::make_unique<TZentraModuleInfo>(loaded.handle, loaded.end, loaded.fileName, type,
-                                             TZentraModuleInfo::CodeAccess::kProcessMemory);
+                                             TZentraModuleInfo::CodeAccess::kProcessMemory,
+                                             debugData);
 }
 
 TModuleType typeOf(const platform::LoadedModule& loaded) {
@@ -44,7 +46,7 @@ TZentraModuleInfo* TZentraModulesList::LookupModule(std::uintptr_t handle) {
   }
   for (const platform::LoadedModule& loaded : platform::enumerateLoadedModules()) {
     if (loaded.handle == handle) {
-      return add(describeLoaded(loaded, typeOf(loaded)));
+      return add(describeLoaded(loaded, typeOf(loaded), TZentraModuleInfo::DebugData::kRead));
     }
   }
   return nullptr;
@@ -56,7 +58,7 @@ TZentraModuleInfo* TZentraModulesList::LookupModuleOfAddress(std::uintptr_t addr
   }
   for (const platform::LoadedModule& loaded : platform::enumerateLoadedModules()) {
     if (address >= loaded.handle && address < loaded.end) {
-      return add(describeLoaded(loaded, typeOf(loaded)));
+      return add(describeLoaded(loaded, typeOf(loaded), TZentraModuleInfo::DebugData::kRead));
     }
   }
   return nullptr;
@@ -78,7 +80,7 @@ void TZentraModulesList::EnumerateModules() {
   for (const platform::LoadedModule& loaded : platform::enumerateLoadedModules()) {
     if (TZentraModuleInfo* known = findRecord(loaded.handle);
         !known || known->handle() != loaded.handle) {
-      add(describeLoaded(loaded, mtUnknown));
+      add(describeLoaded(loaded, mtUnknown, TZentraModuleInfo::DebugData::kSkip));
     }
   }
 }

@@ -198,18 +198,22 @@ TEST(LocateAddress, ExternalSourcesNextToTheModule) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.offset));
     const ScopedModuleCopy copy(ModuleFile::kBareElf);
+    TZentraModulesList modules;
+    TZentraModuleInfo* module = modules.add(TZentraModuleInfo::describeFile(copy.module()));
+    ASSERT_FALSE(module->externalSource());
+    const std::uintptr_t address = module->handle() + 0x1000 + c.offset;
+    TCodeLocation result;
+    LocateAddress(modules, address, 0, result, false, true);
+    EXPECT_EQ(result.detail, dlModule);
+
+    // A module whose files were all missing is tried again by the next lazy lookup.
     if (std::string_view(c.file) == "mod.map") {
       copy.write(c.file, std::vector<std::uint8_t>(mapText.begin(), mapText.end()));
     } else {
       copy.write(c.file, test::td32Blob());
     }
-    TZentraModulesList modules;
-    TZentraModuleInfo* module = modules.add(TZentraModuleInfo::describeFile(copy.module()));
-    const std::uintptr_t address = module->handle() + 0x1000 + c.offset;
-
-    TCodeLocation result;
     LocateAddress(modules, address, 0, result, false, true);
-    EXPECT_NE(result.detail, dlLine);  // no source before the lazy lookup opens one
+    EXPECT_EQ(result.detail, dlModule);
     LocateAddressLazy(modules, address, result);
     ASSERT_TRUE(module->externalSource());
     EXPECT_EQ(result.detail, dlLine);
