@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -76,17 +77,21 @@ TEST(SplitLogEntries, Framing) {
     std::vector<std::string> expected;
   };
   const Case cases[] = {
-      {"entries with three empty lines", a + "\r\n\r\n\r\n" + b + "\r\n\r\n\r\n",
+      {"entries with three empty lines",
+       a + "\r\n\r\n\r\n" + b + "\r\n\r\n\r\n",
        {loaded(a), loaded(b)}},
       {"last entry ends with one line break", a + "\r\n\r\n\r\n" + b, {loaded(a), loaded(b)}},
-      {"last entry ends with three line breaks", a + "\r\n\r\n\r\n" + b + "\r\n\r\n",
+      {"last entry ends with three line breaks",
+       a + "\r\n\r\n\r\n" + b + "\r\n\r\n",
        {loaded(a), loaded(b)}},
-      {"LF-only line breaks", aLf + "\n\n\n" + aLf,
+      {"LF-only line breaks",
+       aLf + "\n\n\n" + aLf,
        {"ZentraLog 6.0.6\r\n\r\nX:\r\n--\r\n|a|\r\n\r\n\r\n",
         "ZentraLog 6.0.6\r\n\r\nX:\r\n--\r\n|a|\r\n\r\n\r\n"}},
       {"CR-only line breaks", "X:\r--\r|a|\r", {"X:\r\n--\r\n|a|\r\n\r\n\r\n"}},
       {"a block without a table is dropped",
-       "some notes\r\n----\r\nno table\r\n\r\n\r\n\r\n" + b, {loaded(b)}},
+       "some notes\r\n----\r\nno table\r\n\r\n\r\n\r\n" + b,
+       {loaded(b)}},
       {"a run of line breaks at the start is skipped", "\r\n\r\n\r\n\r\n" + a, {loaded(a)}},
       {"five bytes or less", "-\r\n|", {}},
       {"empty", "", {}},
@@ -104,12 +109,9 @@ TEST(LogItems, ReadDecodesStoredValues) {
     const char* expected;
   };
   const Case cases[] = {
-      {"1.3", "1.0.0.0"},
-      {"2.6", "one: a\r\n \r\nthree"},
-      {"2.7", "1A2B"},
-      {"2.8", "1"},
-      {"2.9", "New"},
-      {"2.1", ""},
+      {"1.3", "1.0.0.0"}, {"2.6", "one: a\r\n \r\nthree"},
+      {"2.7", "1A2B"},    {"2.8", "1"},
+      {"2.9", "New"},     {"2.1", ""},
       {"2", ""},
   };
   for (const Case& c : cases) {
@@ -218,11 +220,8 @@ TEST_F(LogFileTest, AddEntryKeepsTheLimit) {
     std::vector<std::string> expected;
   };
   const Case cases[] = {
-      {3, {"2", "3", "N"}},
-      {1, {"N"}},
-      {-1, {"1", "2", "3", "N"}},
-      {5, {"1", "2", "3", "N"}},
-      {-7, {"N"}},
+      {3, {"2", "3", "N"}},      {1, {"N"}},  {-1, {"1", "2", "3", "N"}},
+      {5, {"1", "2", "3", "N"}}, {-7, {"N"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.limit);
@@ -369,7 +368,8 @@ TEST_F(LogFileTest, UnusablePathFallsBackToTheStateFolder) {
           .string();
   EXPECT_EQ(UsablePath(missing, true, false), fallback);
   EXPECT_FALSE(fs::exists(fallback)) << "the trial file is removed again";
-  EXPECT_EQ(UsablePath(missing, false, false), (root_ / "state" / "ZentraLog" / "app.elf").string());
+  EXPECT_EQ(UsablePath(missing, false, false),
+            (root_ / "state" / "ZentraLog" / "app.elf").string());
   // Read-only use needs an existing file: neither exists, so the path stays.
   EXPECT_EQ(UsablePath(missing, true, true), missing);
   EXPECT_EQ(UsablePath(path_, true, false), path_);
