@@ -30,8 +30,7 @@ void TDataSet::close() {
   doClose();
   state_ = DataSetState::kInactive;
   setCursorFlags(true, true);
-  if (!persistentFields_.isEmpty())
-    fieldDefs_ = persistentFields_;
+  fieldDefs_ = persistentFields_;
   notify(DataEventKind::kDataSetChange);
 }
 

@@ -29,13 +29,13 @@ qint32 TField::asInteger() const {
   if (current.isNull())
     return 0;
   bool ok = false;
-  const qint32 result = current.typeId() == QMetaType::QString
-                            ? current.toString().trimmed().toInt(&ok)
-                            : current.toInt(&ok);
-  if (!ok) {
+  const qlonglong number = current.typeId() == QMetaType::QString
+                               ? current.toString().trimmed().toLongLong(&ok)
+                               : current.toLongLong(&ok);
+  if (!ok || number < INT32_MIN || number > INT32_MAX) {
     throw EDatabaseError(QStringLiteral("'%1' is not a valid integer value").arg(asString()));
   }
-  return result;
+  return qint32(number);
 }
 
 void TField::setValue(const QVariant& value) {

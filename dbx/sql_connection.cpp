@@ -40,7 +40,10 @@ TSQLConnection::TSQLConnection(const QString& name, QObject* parent)
   setObjectName(name);
 }
 
-TSQLConnection::~TSQLConnection() = default;
+TSQLConnection::~TSQLConnection() {
+  if (session_ != nullptr)
+    emit aboutToDisconnect();
+}
 
 bool TSQLConnection::connected() const {
   return session_ != nullptr;
@@ -52,6 +55,7 @@ void TSQLConnection::setConnected(bool connected) {
   if (connected) {
     connectNow();
   } else {
+    emit aboutToDisconnect();
     session_.reset();
   }
   emit connectedChanged(connected);

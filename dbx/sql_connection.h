@@ -101,6 +101,9 @@ class TSQLConnection : public QObject {
  signals:
   // Emitted after the connection opened or closed.
   void connectedChanged(bool connected);
+  // Emitted before the connection closes (also when it is destroyed); the datasets of the
+  // connection close their result sets.
+  void aboutToDisconnect();
 
  private:
   void connectNow();

@@ -15,7 +15,13 @@ TSQLDataSet::~TSQLDataSet() = default;
 
 void TSQLDataSet::setSQLConnection(TSQLConnection* connection) {
   close();
+  if (connection_ != nullptr)
+    disconnect(connection_, nullptr, this, nullptr);
   connection_ = connection;
+  // The result set lives in the connection's session: close it before the session goes.
+  if (connection_ != nullptr) {
+    connect(connection_, &TSQLConnection::aboutToDisconnect, this, &TSQLDataSet::close);
+  }
 }
 
 void TSQLDataSet::setCommandText(const QString& sql) {

@@ -3,15 +3,16 @@
 #define DBX_SQL_DATA_SET_H_
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <memory>
 
 #include "dbx/data_set.h"
+#include "dbx/sql_connection.h"
 
 namespace dbx {
 
-class TSQLConnection;
 namespace internal {
 class DriverCursor;
 }
@@ -28,7 +29,7 @@ class TSQLDataSet : public TDataSet {
   ~TSQLDataSet() override;
 
   void setSQLConnection(TSQLConnection* connection);
-  TSQLConnection* sqlConnection() const { return connection_; }
+  TSQLConnection* sqlConnection() const { return connection_.data(); }
   // Replacing the statement closes the dataset and discards any previous result.
   void setCommandText(const QString& sql);
   QString commandText() const { return commandText_; }
@@ -54,7 +55,7 @@ class TSQLDataSet : public TDataSet {
   void fetchRow();
   TSQLConnection& requireConnection() const;
 
-  TSQLConnection* connection_ = nullptr;
+  QPointer<TSQLConnection> connection_;
   QString commandText_;
   std::unique_ptr<internal::DriverCursor> cursor_;
   QList<int> columnMap_;

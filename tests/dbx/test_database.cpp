@@ -1,0 +1,115 @@
+// Test databases created with isql-fb.
+#include "tests/dbx/test_database.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+namespace dbx::testing {
+namespace {
+
+// One lock folder per test process, shared by the in-process engine and isql-fb, set before
+// the client library is first loaded.
+QString lockFolder() {
+  static const QString folder = [] {
+    if (!qEnvironmentVariableIsEmpty("FIREBIRD_LOCK"))
+      return qEnvironmentVariable("FIREBIRD_LOCK");
+    static QTemporaryDir created(QDir::tempPath() + "/dbx-test-lock-XXXXXX");
+    qputenv("FIREBIRD_LOCK", created.path().toLocal8Bit());
+    return created.path();
+  }();
+  return folder;
+}
+
+}  // namespace
+
+QString programSchema() {
+  return "CREATE TABLE ESPECIFICACOES (CODIGOESPEC INTEGER NOT NULL PRIMARY KEY,"
+         " ENSAIO VARCHAR(100), ESPECIFICACAO VARCHAR(250));"
+         "CREATE TABLE COMPONEN (CODIGO VARCHAR(15) NOT NULL PRIMARY KEY, COMPONENTE VARCHAR(70));"
+         "CREATE TABLE ENSAIOS (CODIGOCOMP VARCHAR(10) NOT NULL, CODIGOESPEC INTEGER NOT NULL);"
+         "COMMIT;";
+}
+
+QStringList programParams(const QString& database) {
+  return {"DriverName=Interbase",
+          "Database=" + database,
+          "User_Name=sysdba",
+          "Password=plumbfern",
+          "RoleName=RoleName",
+          "ServerCharSet=",
+          "SQLDialect=3",
+          "BlobSize=-1",
+          "CommitRetain=False",
+          "WaitOnLocks=True",
+          "ErrorResourceFile=",
+          "LocaleCode=0000",
+          "Interbase TransIsolation=ReadCommited",
+          "Trim Char=False"};
+}
+
+TestDatabase::TestDatabase(const QString& script, Access access)
+    : access_(access), folder_(QDir::tempPath() + "/dbx-test-XXXXXX") {
+  lockFolder();
+  if (!folder_.isValid()) {
+    ADD_FAILURE() << "cannot create a temporary folder";
+    return;
+  }
+  if (access_ == Access::kServer) {
+    // The server runs as user firebird and creates the file itself.
+    QFile::setPermissions(folder_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                              QFileDevice::WriteOther | QFileDevice::ExeOther);
+  }
+  path_ = folder_.path() + "/database.fdb";
+  ok_ = runIsql("CREATE DATABASE '" + database() +
+                    "' USER 'SYSDBA' PASSWORD 'plumbfern' PAGE_SIZE 8192 DEFAULT CHARACTER SET "
+                    "UTF8;\n" +
+                    script,
+                QString());
+}
+
+QString TestDatabase::database() const {
+  return access_ == Access::kServer ? "127.0.0.1:" + path_ : path_;
+}
+
+QStringList TestDatabase::params() const {
+  return programParams(database());
+}
+
+std::unique_ptr<TSQLConnection> TestDatabase::connect(const QString& name) const {
+  auto connection = std::make_unique<TSQLConnection>(name);
+  connection->setConnectionName("NRVDADOS");
+  connection->setLoginPrompt(false);
+  connection->setParams(params());
+  connection->open();
+  return connection;
+}
+
+bool TestDatabase::runScript(const QString& script) const {
+  return runIsql(script, database());
+}
+
+bool TestDatabase::runIsql(const QString& script, const QString& target) const {
+  QProcess isql;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("FIREBIRD_LOCK", lockFolder());
+  isql.setProcessEnvironment(environment);
+  QStringList arguments{"-q", "-b", "-ch", "UTF8", "-user", "SYSDBA", "-password", "plumbfern"};
+  if (!target.isEmpty())
+    arguments << target;
+  isql.start("isql-fb", arguments);
+  isql.write(script.toUtf8());
+  isql.closeWriteChannel();
+  if (!isql.waitForFinished(-1) || isql.exitStatus() != QProcess::NormalExit ||
+      isql.exitCode() != 0) {
+    ADD_FAILURE() << "isql-fb failed: " << isql.readAllStandardError().toStdString()
+                  << isql.readAllStandardOutput().toStdString();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace dbx::testing
