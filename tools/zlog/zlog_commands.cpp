@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "zlog_disasm.h"
 #include "zlog_options.h"
 
 namespace zlog {
@@ -26,6 +27,7 @@ std::span<const Command> commands() {
          std::puts("zlog 1.0");
          return EXIT_SUCCESS;
        }},
+      {"disasm", "[--bits 32|64] [--origin ADDRESS] HEXBYTES | FILE SYMBOL", runDisasm},
       {"options", "show FILE | set FILE Name=Value...", runOptions},
   };
   return kCommands;

@@ -1,0 +1,763 @@
+// Template expansion for one instruction: a first pass expands escape codes and operands
+// from left to right, a second pass resolves what is only known at the end (raw form,
+// size keywords, RIP-relative targets).
+#include "x86_decoder.h"
+
+#include "x86_templates.h"
+
+namespace zentralog {
+
+namespace {
+
+// No valid instruction is longer; a longer prefix run is shown raw.
+constexpr std::size_t kMaxInstructionLength = 15;
+
+constexpr const char* kByteRegisters[8] = {"al", "cl", "dl", "bl", "ah", "ch", "dh", "bh"};
+constexpr const char* kRexByteRegisters[16] = {"al",   "cl",   "dl",   "bl",  "spl",  "bpl",
+                                               "sil",  "dil",  "r8b",  "r9b", "r10b", "r11b",
+                                               "r12b", "r13b", "r14b", "r15b"};
+constexpr const char* kWordRegisters[16] = {"ax",   "cx",   "dx",   "bx",  "sp",   "bp",
+                                            "si",   "di",   "r8w",  "r9w", "r10w", "r11w",
+                                            "r12w", "r13w", "r14w", "r15w"};
+constexpr const char* kDwordRegisters[16] = {"eax",  "ecx",  "edx",  "ebx", "esp",  "ebp",
+                                             "esi",  "edi",  "r8d",  "r9d", "r10d", "r11d",
+                                             "r12d", "r13d", "r14d", "r15d"};
+constexpr const char* kQwordRegisters[16] = {"rax", "rcx", "rdx", "rbx", "rsp", "rbp",
+                                             "rsi", "rdi", "r8",  "r9",  "r10", "r11",
+                                             "r12", "r13", "r14", "r15"};
+constexpr const char* kSegmentRegisters[6] = {"es", "cs", "ss", "ds", "fs", "gs"};
+constexpr const char* kAddress16[8] = {"[bx+si", "[bx+di", "[bp+si", "[bp+di",
+                                       "[si",    "[di",    "[bp",    "[bx"};
+
+// Opcodes whose meaning depends on the ModRM byte in ways the tables cannot say.
+constexpr const char* kMovHighLow = "movhlps #Vx , #Wx ";
+constexpr const char* kMovLowPair = "movlps  #Vx , #Wq ";
+constexpr const char* kMovLowHigh = "movlhps #Vx , #Wx ";
+constexpr const char* kMovHighPair = "movhps  #Vx , #Wq ";
+
+std::string hex(std::uint64_t value, int digits) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  do {
+    text.insert(text.begin(), kDigits[value & 0xF]);
+    value >>= 4;
+  } while (value != 0);
+  if (static_cast<int>(text.size()) < digits) {
+    text.insert(0, static_cast<size_t>(digits) - text.size(), '0');
+  }
+  return text;
+}
+
+std::int64_t signExtend(std::uint64_t value, int size) {
+  if (size >= 8) {
+    return static_cast<std::int64_t>(value);
+  }
+  const int shift = 64 - 8 * size;
+  return static_cast<std::int64_t>(value << shift) >> shift;
+}
+
+std::string signedText(std::int64_t value, int digits) {
+  const std::uint64_t magnitude =
+      value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  return (value < 0 ? "-$" : "+$") + hex(magnitude, digits);
+}
+
+const char* sizeKeyword(int size) {
+  switch (size) {
+    case 1:
+      return "byte ptr ";
+    case 2:
+      return "word ptr ";
+    case 4:
+      return "dword ptr ";
+    case 8:
+      return "qword ptr ";
+    case 10:
+      return "tbyte ptr ";
+    case 16:
+      return "xmmword ptr ";
+    default:
+      return "";
+  }
+}
+
+char charAt(std::string_view text, size_t index) {
+  return index < text.size() ? text[index] : ' ';
+}
+
+}  // namespace
+
+TDisAsm::TDisAsm(X86Mode mode)
+    : mode_(mode), tables_(mode == X86Mode::k64 ? &x86Templates64() : &x86Templates32()) {}
+
+TDisassembledInstruction TDisAsm::DisassembleOne(std::uint64_t address,
+                                                 std::span<const std::uint8_t> code) {
+  if (code.empty()) {
+    return {};
+  }
+  state_ = TDecoderState();
+  state_.start = address;
+  state_.addressSize = mode_ == X86Mode::k64 ? 8 : 4;
+  code_ = code;
+  truncated_ = false;
+  quiet_ = false;
+  prefixIndex_ = 0;
+  twoByteOpcode_ = false;
+  std::string first;
+  const int opcode = readByte();
+  lastOpcode_ = static_cast<std::uint8_t>(opcode);
+  expand(tables_->oneByte[opcode], first);
+
+  TDisassembledInstruction result;
+  result.length = state_.consumed;
+  if (truncated_) {
+    result.text = rawForm() + "  //";
+    return result;
+  }
+  result.text = finish(first);
+  if (mode_ == X86Mode::k64 && state_.repeatPrefix != 0 && result.text.compare(0, 3, "DB ") != 0) {
+    result.text.insert(0, state_.repeatPrefix == 0xF3 ? "rep " : isBranch() ? "bnd " : "repne ");
+  }
+  result.text.erase(result.text.find_last_not_of(' ') + 1);
+  return result;
+}
+
+int TDisAsm::readByte() {
+  const std::size_t limit =
+      code_.size() < kMaxInstructionLength ? code_.size() : kMaxInstructionLength;
+  if (state_.consumed >= limit) {
+    truncated_ = true;
+    return 0;
+  }
+  return code_[state_.consumed++];
+}
+
+std::uint64_t TDisAsm::readValue(int size) {
+  std::uint64_t value = 0;
+  for (int n = 0; n < size; ++n) {
+    value |= static_cast<std::uint64_t>(readByte()) << (8 * n);
+  }
+  return value;
+}
+
+int TDisAsm::modrm() {
+  if (state_.modrm < 0) {
+    state_.modrm = readByte();
+  }
+  return state_.modrm;
+}
+
+int TDisAsm::sib() {
+  if (state_.sib < 0) {
+    state_.sib = readByte();
+  }
+  return state_.sib;
+}
+
+bool TDisAsm::isBranch() {
+  if (twoByteOpcode_) {
+    return lastOpcode_ >= 0x80 && lastOpcode_ <= 0x8F;
+  }
+  const int reg = state_.modrm >= 0 ? (state_.modrm >> 3) & 7 : -1;
+  return (lastOpcode_ >= 0x70 && lastOpcode_ <= 0x7F) || lastOpcode_ == 0xC2 ||
+         lastOpcode_ == 0xC3 || lastOpcode_ == 0xE8 || lastOpcode_ == 0xE9 || lastOpcode_ == 0xEB ||
+         (lastOpcode_ == 0xFF && (reg == 2 || reg == 4));
+}
+
+void TDisAsm::expand(std::string_view tpl, std::string& out) {
+  size_t i = 0;
+  while (i < tpl.size()) {
+    const char c = tpl[i];
+    if (c == '#') {
+      operand(charAt(tpl, i + 1), charAt(tpl, i + 2), charAt(tpl, i + 3), out);
+      i += 4;
+    } else if (c == '@') {
+      expandEscape(charAt(tpl, i + 1), charAt(tpl, i + 2), out);
+      i += 3;
+    } else if (c == '%') {
+      out.append(tpl.substr(i, 2));
+      i += 2;
+    } else {
+      out += c;
+      ++i;
+    }
+  }
+}
+
+void TDisAsm::expandEscape(char code, char arg, std::string& out) {
+  switch (code) {
+    case 'c':
+      if (arg == '2') {
+        expandTwoByte(out);
+      } else if (arg == '3' || arg == '4') {
+        expandThreeByte(arg == '4', out);
+      } else {
+        const int m = modrm();
+        const auto& escape = tables_->x87[(arg - 'a') & 7];
+        expand(m < 0xC0 ? escape[(m >> 3) & 7] : escape[8 + m - 0xC0], out);
+      }
+      break;
+    case 'e':
+      if (state_.operandSize == 4) {
+        out += 'e';
+      } else if (state_.operandSize == 8) {
+        out += 'r';
+      }
+      out += arg;
+      break;
+    case 'g':
+      expand(tables_->groups[(arg - 'a') % X86TemplateTables::kGroupCount][(modrm() >> 3) & 7],
+             out);
+      break;
+    case 'h':
+      expand(tables_->operandGroups[(arg - '1') & 3][(modrm() >> 3) & 7], out);
+      break;
+    case 'o': {
+      // Suffix by operand size 16, 32, 64 bits for the widths 2, 4 and 8.
+      static constexpr const char* kSuffixes[3][3] = {
+          {"b", "w", "d"}, {"w", "d", "q"}, {"d", "q", "q"}};
+      const int row = arg == '2' ? 0 : arg == '4' ? 1 : 2;
+      const int column = state_.operandSize == 2 ? 0 : state_.operandSize == 4 ? 1 : 2;
+      out += kSuffixes[row][column];
+      break;
+    }
+    case 'p':
+      state_.segment = std::string(1, arg) + "s";
+      chainPrefix(out);
+      break;
+    case 's':
+      if (arg == 'a') {
+        state_.addressSize = mode_ == X86Mode::k64 ? 4 : 2;
+      } else {
+        state_.operandPrefix = true;
+      }
+      chainPrefix(out);
+      break;
+    case 'm':
+      state_.sizeKeyword = true;
+      break;
+    case 'x': {
+      const int low = arg <= '9' ? arg - '0' : arg - 'a' + 10;
+      state_.rex = static_cast<std::uint8_t>(0x40 | low);
+      resetOperandSize();
+      const int opcode = readByte();
+      lastOpcode_ = static_cast<std::uint8_t>(opcode);
+      expand(tables_->oneByte[opcode], out);
+      break;
+    }
+    case 'r':
+      if (arg == 'l') {
+        out += "lock ";
+      } else {
+        state_.repeatPrefix = arg == 'n' ? 0xF2 : 0xF3;
+        prefixIndex_ = arg == 'n' ? 3 : 2;
+      }
+      chainPrefix(out);
+      break;
+    case 'v':
+      expandVex(arg, out);
+      break;
+    case 'z': {
+      const int column = state_.operandSize == 2 ? 0 : state_.operandSize == 4 ? 1 : 2;
+      expand(tables_->sizedMnemonics[(arg - '0') % tables_->sizedMnemonics.size()][column], out);
+      break;
+    }
+    case 'u':
+      expandSpecial(arg, out);
+      break;
+    default:
+      break;
+  }
+}
+
+void TDisAsm::chainPrefix(std::string& out) {
+  // A REX prefix counts only directly before the opcode.
+  state_.rex = 0;
+  resetOperandSize();
+  const int opcode = readByte();
+  lastOpcode_ = static_cast<std::uint8_t>(opcode);
+  expand(tables_->oneByte[opcode], out);
+}
+
+void TDisAsm::resetOperandSize() {
+  if (mode_ == X86Mode::k64 && (state_.rex & 0x08) != 0) {
+    state_.operandSize = 8;
+  } else {
+    state_.operandSize = state_.operandPrefix ? 2 : 4;
+  }
+}
+
+const std::string* TDisAsm::pickPrefixed(const std::array<std::string, 4>& forms) {
+  if (prefixIndex_ != 0 && !forms[prefixIndex_].empty()) {
+    const std::string* chosen = &forms[prefixIndex_];
+    state_.repeatPrefix = 0;
+    prefixIndex_ = 0;
+    return chosen;
+  }
+  if (state_.operandPrefix && !forms[1].empty()) {
+    state_.operandPrefix = false;
+    resetOperandSize();
+    return &forms[1];
+  }
+  return forms[0].empty() ? nullptr : &forms[0];
+}
+
+void TDisAsm::expandTwoByte(std::string& out) {
+  twoByteOpcode_ = true;
+  const int opcode = readByte();
+  lastOpcode_ = static_cast<std::uint8_t>(opcode);
+  if (mode_ == X86Mode::k32) {
+    expand(tables_->twoByte[opcode], out);
+    return;
+  }
+  const std::string* tpl = pickPrefixed(tables_->prefixedTwoByte[opcode]);
+  if (tpl == nullptr && !tables_->twoByte[opcode].empty()) {
+    tpl = &tables_->twoByte[opcode];
+  }
+  if (tpl == nullptr) {
+    const X86OpcodeLayout layout = twoByteOpcodeLayout(static_cast<std::uint8_t>(opcode));
+    expandFallback(layout.hasModRM, layout.immediateBytes, out);
+    return;
+  }
+  expand(*tpl, out);
+}
+
+void TDisAsm::expandThreeByte(bool map3A, std::string& out) {
+  const int opcode = readByte();
+  lastOpcode_ = static_cast<std::uint8_t>(opcode);
+  const std::string* tpl = pickPrefixed((map3A ? tables_->map0F3A : tables_->map0F38)[opcode]);
+  if (tpl == nullptr) {
+    expandFallback(true, map3A ? 1 : 0, out);
+    return;
+  }
+  expand(*tpl, out);
+}
+
+void TDisAsm::expandVex(char form, std::string& out) {
+  // Only the length of VEX and EVEX instructions is decoded; they are shown raw.
+  int map = 1;
+  if (form == '5') {
+    readByte();
+  } else if (form == '4') {
+    map = readByte() & 0x1F;
+    readByte();
+  } else {
+    map = readByte() & 0x07;
+    readByte();
+    readByte();
+  }
+  const int opcode = readByte();
+  lastOpcode_ = static_cast<std::uint8_t>(opcode);
+  if (map == 1) {
+    const X86OpcodeLayout layout = twoByteOpcodeLayout(static_cast<std::uint8_t>(opcode));
+    expandFallback(layout.hasModRM, layout.immediateBytes, out);
+  } else {
+    expandFallback(true, map == 3 ? 1 : 0, out);
+  }
+}
+
+void TDisAsm::expandFallback(bool hasModRM, int immediateBytes, std::string& out) {
+  out += "%c";
+  if (hasModRM && (modrm() >> 6) != 3) {
+    std::string scratch;
+    quiet_ = true;
+    memoryOperand(0, scratch);
+    quiet_ = false;
+  }
+  readValue(immediateBytes);
+}
+
+void TDisAsm::expandSpecial(char which, std::string& out) {
+  switch (which) {
+    case '0':  // 0x90: nop, pause, or an exchange with r8 or ax
+      if ((state_.rex & 0x01) != 0) {
+        expand("xchg    @eax, #Zv ", out);
+      } else if (state_.repeatPrefix == 0xF3) {
+        state_.repeatPrefix = 0;
+        out += "pause";
+      } else if (state_.operandPrefix) {
+        out += "xchg    ax, ax";
+      } else {
+        out += "nop";
+      }
+      break;
+    case '1': {  // 0xF3 0x0F 0x1E: the indirect-branch markers, else a hint nop
+      const int m = state_.consumed < code_.size() ? code_[state_.consumed] : 0;
+      if (m == 0xFA || m == 0xFB) {
+        modrm();
+        out += m == 0xFA ? "endbr64" : "endbr32";
+      } else {
+        expand("nop     #Ev ", out);
+      }
+      break;
+    }
+    case '2':
+      expand((modrm() >> 6) == 3 ? kMovHighLow : kMovLowPair, out);
+      break;
+    case '3':
+      expand((modrm() >> 6) == 3 ? kMovLowHigh : kMovHighPair, out);
+      break;
+    case '4':  // 0xC6: mov, or the end of a transaction
+      expand(modrm() == 0xF8 ? "xabort  #Ib " : "mov     #Eb , #Ib ", out);
+      break;
+    case '5':  // 0xC7: mov, or the start of a transaction
+      expand(modrm() == 0xF8 ? "xbegin  #Jzj" : "mov     #Ev , #Iz ", out);
+      break;
+    default:
+      break;
+  }
+}
+
+int TDisAsm::typeSize(char type) const {
+  const int operandSize = state_.operandSize;
+  switch (type) {
+    case 'b':
+      return 1;
+    case 'w':
+      return 2;
+    case 'd':
+      return 4;
+    case 'q':
+      return 8;
+    case 'v':
+      return operandSize;
+    case 'c':
+      return operandSize == 2 ? 1 : 2;
+    case 'a':
+      return operandSize == 2 ? 4 : 8;
+    case 'p':
+      return operandSize + 2;
+    case 's':
+      return 6;
+    case 't':
+      return 10;
+    case 'z':
+      return operandSize == 2 ? 2 : 4;
+    case 'r':
+      return mode_ == X86Mode::k64 ? (operandSize == 2 ? 2 : 8) : operandSize;
+    case 'x':
+      return 16;
+    case 'y':
+      return (state_.rex & 0x08) != 0 ? 8 : 4;
+    default:
+      return 0;
+  }
+}
+
+std::string TDisAsm::registerName(int size, int number) const {
+  const int n = mode_ == X86Mode::k64 ? number & 15 : number & 7;
+  if (size != 1 && size != 2 && size != 4 && size != 8) {
+    size = state_.operandSize;
+  }
+  switch (size) {
+    case 1:
+      return state_.rex != 0 ? kRexByteRegisters[n] : kByteRegisters[n & 7];
+    case 2:
+      return kWordRegisters[n];
+    case 8:
+      return mode_ == X86Mode::k64 ? kQwordRegisters[n] : kDwordRegisters[n];
+    default:
+      return kDwordRegisters[n];
+  }
+}
+
+void TDisAsm::operand(char method, char type, char option, std::string& out) {
+  const int size = typeSize(type);
+  state_.currentSize = size;
+  if (type == ' ') {
+    state_.sizeKeyword = false;
+  }
+  const int rexR = (state_.rex & 0x04) != 0 ? 8 : 0;
+  const int rexB = (state_.rex & 0x01) != 0 ? 8 : 0;
+  switch (method) {
+    case 'E':
+    case 'M':
+    case 'R': {
+      const int m = modrm();
+      if ((m >> 6) == 3) {
+        out += registerName(size, (m & 7) | rexB);
+      } else {
+        memoryOperand(size, out);
+      }
+      break;
+    }
+    case 'G':
+      out += registerName(size, ((modrm() >> 3) & 7) | rexR);
+      state_.sizeKeyword = false;
+      break;
+    case 'Z':
+      out += registerName(size, (lastOpcode_ & 7) | rexB);
+      state_.sizeKeyword = false;
+      break;
+    case 'S': {
+      const int reg = (modrm() >> 3) & 7;
+      if (reg < 6) {
+        out += kSegmentRegisters[reg];
+      }
+      break;
+    }
+    case 'C':
+    case 'D':
+    case 'T':
+      out += method;
+      out += std::to_string(((modrm() >> 3) & 7) | rexR);
+      state_.sizeKeyword = false;
+      break;
+    case 'P':
+      out += "MM" + std::to_string((modrm() >> 3) & 7);
+      state_.sizeKeyword = false;
+      break;
+    case 'Q':
+    case 'W': {
+      const int m = modrm();
+      if ((m >> 6) != 3) {
+        memoryOperand(size, out);
+      } else if (method == 'Q') {
+        out += "MM" + std::to_string(m & 7);
+        state_.sizeKeyword = false;
+      } else {
+        out += "xmm" + std::to_string((m & 7) | rexB);
+        state_.sizeKeyword = false;
+      }
+      break;
+    }
+    case 'V':
+      out += "xmm" + std::to_string(((modrm() >> 3) & 7) | rexR);
+      state_.sizeKeyword = false;
+      break;
+    case 'I':
+    case 'H': {
+      const std::uint64_t field = state_.start + state_.consumed;
+      const std::uint64_t value = readValue(size);
+      const bool isSigned = method == 'H';
+      std::string text =
+          isSigned ? signedText(signExtend(value, size), 2 * size) : "$" + hex(value, 2 * size);
+      const std::string original = text;
+      if (OnImmediate != nullptr && !quiet_) {
+        OnImmediate(UserValue, field, size, text, isSigned);
+      }
+      appendOffered(original, text, out);
+      break;
+    }
+    case 'J': {
+      const std::uint64_t field = state_.start + state_.consumed;
+      const std::int64_t displacement = signExtend(readValue(size), size);
+      std::uint64_t target =
+          state_.start + state_.consumed + static_cast<std::uint64_t>(displacement);
+      if (mode_ == X86Mode::k32) {
+        target &= 0xFFFFFFFF;
+      }
+      std::string text = signedText(displacement, 2 * size);
+      const AddressHandler handler = option == 'c' ? OnCallTarget : OnJumpTarget;
+      const std::string original = text;
+      if (handler != nullptr && !quiet_) {
+        handler(UserValue, field, target, text);
+      }
+      appendOffered(original, text, out);
+      break;
+    }
+    case 'O': {
+      std::string text = "%s";
+      text += static_cast<char>(size);
+      if (!state_.segment.empty()) {
+        text += state_.segment + ":";
+      }
+      const std::uint64_t field = state_.start + state_.consumed;
+      if (state_.addressSize == 2) {
+        text += "[$" + hex(readValue(2), 4) + "]";
+      } else {
+        text += "[" + addressText(field, readValue(state_.addressSize)) + "]";
+      }
+      completeMemoryOperand(size, text, out);
+      break;
+    }
+    case 'A':
+      if (type != 'p') {
+        out += "???";
+        break;
+      }
+      if (!state_.segment.empty()) {
+        out += state_.segment + ":";
+      }
+      if (state_.operandSize == 2) {
+        out += "$" + hex(readValue(2), 4);
+      } else {
+        const std::uint64_t field = state_.start + state_.consumed;
+        out += addressText(field, readValue(4));
+      }
+      readValue(2);  // the selector is consumed, not shown
+      break;
+    default:  // 'F': the flags register is implied
+      break;
+  }
+}
+
+void TDisAsm::memoryOperand(int size, std::string& out) {
+  std::string text = "%s";
+  text += static_cast<char>(size);
+  if (!state_.segment.empty()) {
+    text += state_.segment + ":";
+  }
+  const int m = modrm();
+  const int mod = m >> 6;
+  const int rm = m & 7;
+  const int rexB = (state_.rex & 0x01) != 0 ? 8 : 0;
+  const int rexX = (state_.rex & 0x02) != 0 ? 8 : 0;
+  const int addressRegisterSize = state_.addressSize == 8 ? 8 : 4;
+  bool closed = false;
+  if (state_.addressSize == 2) {
+    if (mod == 0 && rm == 6) {
+      text += "[$" + hex(readValue(2), 4) + "]";
+      closed = true;
+    } else {
+      text += kAddress16[rm];
+    }
+  } else if (rm == 4) {
+    const int s = sib();
+    const int index = ((s >> 3) & 7) | rexX;
+    if ((s & 7) == 5 && mod == 0) {
+      const std::uint64_t field = state_.start + state_.consumed;
+      const std::uint64_t value = readValue(4);
+      text += "[" + addressText(field, mode_ == X86Mode::k64
+                                           ? static_cast<std::uint64_t>(signExtend(value, 4))
+                                           : value);
+    } else {
+      text += "[" + registerName(addressRegisterSize, (s & 7) | rexB);
+    }
+    if (index != 4) {
+      text += "+" + registerName(addressRegisterSize, index);
+      static constexpr const char* kScales[4] = {"", "*2", "*4", "*8"};
+      text += kScales[s >> 6];
+    }
+  } else if (rm == 5 && mod == 0) {
+    const std::uint64_t field = state_.start + state_.consumed;
+    const std::uint64_t value = readValue(4);
+    if (mode_ == X86Mode::k64) {
+      // The target is known only when the whole instruction is: resolved at the end.
+      state_.ripRelative = true;
+      state_.ripField = field;
+      state_.ripDisplacement = static_cast<std::int32_t>(value);
+      text += "[%r]";
+    } else {
+      text += "[" + addressText(field, value) + "]";
+    }
+    closed = true;
+  } else {
+    text += "[" + registerName(addressRegisterSize, rm | rexB);
+  }
+  if (!closed) {
+    if (mod == 1) {
+      text += signedText(signExtend(readValue(1), 1), 2);
+    } else if (mod == 2) {
+      const std::uint64_t field = state_.start + state_.consumed;
+      if (state_.addressSize == 2) {
+        text += "+$" + hex(readValue(2), 4);
+      } else {
+        const std::uint64_t value = readValue(4);
+        const std::int64_t displacement = signExtend(value, 4);
+        if (mode_ == X86Mode::k64 && displacement < 0) {
+          text += signedText(displacement, 4);
+        } else {
+          text += "+" + addressText(field, value);
+        }
+      }
+    }
+    text += "]";
+  }
+  completeMemoryOperand(size, text, out);
+}
+
+void TDisAsm::completeMemoryOperand(int size, const std::string& text, std::string& out) {
+  std::string offered = text;
+  if (OnOffsetOperand != nullptr && !quiet_) {
+    OnOffsetOperand(UserValue, state_, size, offered);
+  }
+  appendOffered(text, offered, out);
+  if (size != 4 && size != 0) {
+    state_.sizeKeyword = true;
+  }
+}
+
+std::string TDisAsm::addressText(std::uint64_t fieldAddress, std::uint64_t value) {
+  std::string text = "$" + hex(value, 4);
+  if (OnAddressName == nullptr || quiet_) {
+    return text;
+  }
+  const std::string original = text;
+  OnAddressName(UserValue, fieldAddress, value, text);
+  std::string result;
+  appendOffered(original, text, result);
+  return result;
+}
+
+void TDisAsm::appendOffered(const std::string& original, const std::string& text,
+                            std::string& out) {
+  if (text == original) {
+    out += text;
+    return;
+  }
+  // A handler's text is final: "^" codes keep the second pass from reading it.
+  for (size_t at = 0; at < text.size(); at += 255) {
+    const size_t n = text.size() - at < 255 ? text.size() - at : 255;
+    out += '^';
+    out += static_cast<char>(n);
+    out.append(text, at, n);
+  }
+}
+
+std::string TDisAsm::finish(std::string_view first) {
+  std::string out;
+  size_t i = 0;
+  while (i < first.size()) {
+    const char c = first[i];
+    if (c == '^' && i + 1 < first.size()) {
+      const size_t n = static_cast<std::uint8_t>(first[i + 1]);
+      out.append(first.substr(i + 2, n));
+      i += 2 + n;
+    } else if (c == '%') {
+      const char code = charAt(first, i + 1);
+      if (code == 'c') {
+        // The raw form replaces everything before it; what follows is the comment.
+        return rawForm() + "  //" + finish(first.substr(i + 2));
+      }
+      if (code == 's') {
+        if (state_.sizeKeyword) {
+          out += sizeKeyword(static_cast<std::uint8_t>(charAt(first, i + 2)));
+        }
+        i += 3;
+        continue;
+      }
+      if (code == 'r') {
+        const std::uint64_t target =
+            state_.start + state_.consumed +
+            static_cast<std::uint64_t>(static_cast<std::int64_t>(state_.ripDisplacement));
+        // Handler texts are final: appended as they are.
+        std::string text = "$" + hex(target, 4);
+        if (OnAddressName != nullptr) {
+          OnAddressName(UserValue, state_.ripField, target, text);
+        }
+        out += text;
+      }
+      i += 2;
+    } else {
+      out += c;
+      ++i;
+    }
+  }
+  return out;
+}
+
+std::string TDisAsm::rawForm() const {
+  std::string text = "DB      ";
+  for (std::size_t n = 0; n < state_.consumed; ++n) {
+    text += (n == 0 ? "$" : ", $") + hex(code_[n], 2);
+  }
+  return text;
+}
+
+std::size_t InstructionLength(std::span<const std::uint8_t> code, X86Mode mode) {
+  TDisAsm decoder(mode);
+  return decoder.DisassembleOne(0, code).length;
+}
+
+}  // namespace zentralog

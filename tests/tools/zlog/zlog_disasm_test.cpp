@@ -1,0 +1,95 @@
+// The disasm subcommand: listing layout, argument errors and functions of an ELF file.
+#include "zlog_disasm.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A function with a known name whose code the test disassembles from its own file.
+extern "C" __attribute__((noinline, used)) int zlogDisasmSample(int value) {
+  return value * 3 + 1;
+}
+
+struct CapturedRun {
+  int exitCode;
+  std::string out;
+};
+
+CapturedRun runCaptured(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (std::string& arg : args) {
+    argv.push_back(arg.data());
+  }
+  std::fflush(stdout);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  const int exitCode = zlog::runDisasm(argv);
+  std::fflush(stdout);
+  CapturedRun run{exitCode, testing::internal::GetCapturedStdout()};
+  testing::internal::GetCapturedStderr();
+  return run;
+}
+
+TEST(ZlogDisasm, ListsAddressesOfTheModeWidth) {
+  const std::vector<std::uint8_t> code = {0x55, 0xE8, 0xFA, 0xFF, 0xFF, 0xFF, 0xC3};
+  EXPECT_EQ(zlog::disassembleListing(code, 0x401000, zentralog::X86Mode::k32),
+            "00401000  push    ebp\n"
+            "00401001  call    $00401000\n"
+            "00401006  ret\n");
+  EXPECT_EQ(zlog::disassembleListing(code, 0x401000, zentralog::X86Mode::k64),
+            "0000000000401000  push    rbp\n"
+            "0000000000401001  call    $0000000000401000\n"
+            "0000000000401006  ret\n");
+}
+
+TEST(ZlogDisasm, ReadsOptionsAndHexBytes) {
+  const CapturedRun run = runCaptured({"--bits", "32", "--origin", "0x1000", "66 8B,45$08 F1"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out,
+            "00001000  mov     ax, word ptr [ebp+$08]\n"
+            "00001004  DB      $F1  //\n");
+}
+
+TEST(ZlogDisasm, RejectsBadArguments) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"--bits", "16", "90"},
+      {"--bits"},
+      {"--origin", "zz", "90"},
+      {"9"},
+      {"9G"},
+      {"a", "b", "c"},
+      {"/nonexistent/file", "main"},
+  };
+  for (const std::vector<std::string>& args : cases) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    EXPECT_NE(runCaptured(args).exitCode, 0);
+  }
+}
+
+TEST(ZlogDisasm, DisassemblesOneFunctionOfAnElfFile) {
+  char self[4096];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  ASSERT_GT(n, 0);
+  const std::string path(self, static_cast<size_t>(n));
+  const CapturedRun run = runCaptured({path, "zlogDisasmSample"});
+  ASSERT_EQ(run.exitCode, 0);
+  // The first line is the function's first instruction as it is in memory; the last
+  // one returns.
+  const auto* live = reinterpret_cast<const std::uint8_t*>(&zlogDisasmSample);
+  zentralog::TDisAsm decoder(zentralog::X86Mode::k64);
+  const std::string firstText = decoder.DisassembleOne(0, std::span(live, 16)).text;
+  const std::string firstLine = run.out.substr(0, run.out.find('\n'));
+  ASSERT_GT(firstLine.size(), 18u);
+  EXPECT_EQ(firstLine.substr(18), firstText);
+  EXPECT_EQ(run.out.substr(run.out.size() - 4), "ret\n");
+  EXPECT_NE(runCaptured({path, "noSuchFunctionAnywhere"}).exitCode, 0);
+  EXPECT_EQ(zlogDisasmSample(2), 7);
+}
+
+}  // namespace

@@ -1,0 +1,192 @@
+#include "zlog_disasm.h"
+
+#include <cxxabi.h>
+
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/elf_image.h"
+#include "platform/mapped_file.h"
+
+namespace zlog {
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: zlog disasm [--bits 32|64] [--origin ADDRESS] HEXBYTES\n"
+    "       zlog disasm FILE SYMBOL\n";
+
+struct ListingContext {
+  int digits;
+};
+
+std::string hexText(std::uint64_t value, int digits) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%0*llX", digits, static_cast<unsigned long long>(value));
+  return buffer;
+}
+
+void showTarget(void* user, std::uint64_t, std::uint64_t target, std::string& text) {
+  text = "$" + hexText(target, static_cast<ListingContext*>(user)->digits);
+}
+
+std::optional<std::uint64_t> parseAddress(std::string_view text) {
+  if (text.starts_with("0x") || text.starts_with("0X")) {
+    text.remove_prefix(2);
+  } else if (text.starts_with("$")) {
+    text.remove_prefix(1);
+  }
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// Hexadecimal digit pairs; spaces, commas and "0x" / "$" prefixes between bytes are allowed.
+std::optional<std::vector<std::uint8_t>> parseHexBytes(std::string_view text) {
+  std::vector<std::uint8_t> bytes;
+  std::string digits;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '0' && i + 1 < text.size() && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+      ++i;
+    } else if (std::isxdigit(static_cast<unsigned char>(c))) {
+      digits += c;
+    } else if (c != ' ' && c != ',' && c != '$' && c != '\t') {
+      return std::nullopt;
+    }
+  }
+  if (digits.empty() || digits.size() % 2 != 0) {
+    return std::nullopt;
+  }
+  for (size_t i = 0; i < digits.size(); i += 2) {
+    bytes.push_back(
+        static_cast<std::uint8_t>(std::strtoul(digits.substr(i, 2).c_str(), nullptr, 16)));
+  }
+  return bytes;
+}
+
+std::string demangled(std::string_view name) {
+  int status = 0;
+  std::unique_ptr<char, decltype(&std::free)> text(
+      abi::__cxa_demangle(std::string(name).c_str(), nullptr, nullptr, &status), &std::free);
+  return status == 0 && text ? std::string(text.get()) : std::string(name);
+}
+
+// The symbol named exactly, else the one whose demangled name is the name or starts with
+// the name and its parameter list.
+std::optional<platform::ElfSymbol> findSymbol(const platform::ElfImage& image,
+                                              std::string_view name) {
+  const std::vector<platform::ElfSymbol> symbols = image.functionSymbols();
+  for (const platform::ElfSymbol& symbol : symbols) {
+    if (symbol.name == name) {
+      return symbol;
+    }
+  }
+  for (const platform::ElfSymbol& symbol : symbols) {
+    const std::string readable = demangled(symbol.name);
+    if (readable == name || (readable.starts_with(name) && readable.size() > name.size() &&
+                             readable[name.size()] == '(')) {
+      return symbol;
+    }
+  }
+  return std::nullopt;
+}
+
+int disassembleFunction(const std::string& path, std::string_view name) {
+  platform::MappedFile file;
+  platform::ElfImage image;
+  if (!file.open(path) || !image.parse(file.bytes())) {
+    std::fprintf(stderr, "zlog disasm: '%s' is not a readable 64-bit ELF file\n", path.c_str());
+    return EXIT_FAILURE;
+  }
+  const std::optional<platform::ElfSymbol> symbol = findSymbol(image, name);
+  if (!symbol || symbol->size == 0) {
+    std::fprintf(stderr, "zlog disasm: no function '%.*s' with code in '%s'\n",
+                 static_cast<int>(name.size()), name.data(), path.c_str());
+    return EXIT_FAILURE;
+  }
+  std::vector<std::uint8_t> code(symbol->size);
+  if (!image.readAtAddress(symbol->address, code)) {
+    std::fprintf(stderr, "zlog disasm: the code of '%.*s' is not in the file\n",
+                 static_cast<int>(name.size()), name.data());
+    return EXIT_FAILURE;
+  }
+  std::fputs(disassembleListing(code, symbol->address, zentralog::X86Mode::k64).c_str(), stdout);
+  return EXIT_SUCCESS;
+}
+
+int usageError(const char* message) {
+  std::fprintf(stderr, "zlog disasm: %s\n%s", message, kUsage);
+  return EXIT_FAILURE;
+}
+
+}  // namespace
+
+std::string disassembleListing(std::span<const std::uint8_t> code, std::uint64_t origin,
+                               zentralog::X86Mode mode) {
+  ListingContext context{mode == zentralog::X86Mode::k64 ? 16 : 8};
+  zentralog::TDisAsm decoder(mode);
+  decoder.OnJumpTarget = showTarget;
+  decoder.OnCallTarget = showTarget;
+  decoder.UserValue = &context;
+  std::string listing;
+  for (std::size_t offset = 0; offset < code.size();) {
+    const zentralog::TDisassembledInstruction instruction =
+        decoder.DisassembleOne(origin + offset, code.subspan(offset));
+    listing += hexText(origin + offset, context.digits) + "  " + instruction.text + "\n";
+    offset += instruction.length;
+  }
+  return listing;
+}
+
+int runDisasm(std::span<char*> args) {
+  zentralog::X86Mode mode = zentralog::X86Mode::k64;
+  std::uint64_t origin = 0;
+  std::vector<std::string_view> positional;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (arg == "--bits" || arg == "--origin") {
+      if (i + 1 >= args.size()) {
+        return usageError("missing value after an option");
+      }
+      const std::string_view value = args[++i];
+      if (arg == "--bits") {
+        if (value != "32" && value != "64") {
+          return usageError("--bits takes 32 or 64");
+        }
+        mode = value == "32" ? zentralog::X86Mode::k32 : zentralog::X86Mode::k64;
+      } else {
+        const std::optional<std::uint64_t> address = parseAddress(value);
+        if (!address) {
+          return usageError("--origin takes a hexadecimal address");
+        }
+        origin = *address;
+      }
+    } else {
+      positional.push_back(arg);
+    }
+  }
+  if (positional.size() == 2) {
+    return disassembleFunction(std::string(positional[0]), positional[1]);
+  }
+  if (positional.size() != 1) {
+    return usageError("give HEXBYTES, or FILE and SYMBOL");
+  }
+  const std::optional<std::vector<std::uint8_t>> bytes = parseHexBytes(positional[0]);
+  if (!bytes) {
+    return usageError("HEXBYTES must be pairs of hexadecimal digits");
+  }
+  std::fputs(disassembleListing(*bytes, origin, mode).c_str(), stdout);
+  return EXIT_SUCCESS;
+}
+
+}  // namespace zlog
