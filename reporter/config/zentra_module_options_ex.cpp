@@ -38,25 +38,19 @@ void TZentraModuleOptionsEx::Apply() {
 void TZentraModuleOptionsEx::SetHandlingEnabled(bool value) {
   if (!mainModule_) {
     TZentraModuleOptions::SetHandlingEnabled(value);
-    return;
+  } else if (value != HandlingEnabled()) {
+    storeHandlingEnabled(value);
+    switchFreezeWatcher();
   }
-  if (value == HandlingEnabled()) {
-    return;
-  }
-  storeHandlingEnabled(value);
-  switchFreezeWatcher();
 }
 
 void TZentraModuleOptionsEx::SetFreezeDetection(bool value) {
   if (!mainModule_) {
     TZentraModuleOptions::SetFreezeDetection(value);
-    return;
+  } else if (value != FreezeDetection()) {
+    storeFreezeDetection(value);
+    switchFreezeWatcher();
   }
-  if (value == FreezeDetection()) {
-    return;
-  }
-  storeFreezeDetection(value);
-  switchFreezeWatcher();
 }
 
 void TZentraModuleOptionsEx::switchFreezeWatcher() {
