@@ -1,0 +1,81 @@
+#include "app_test_database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include "app_test_main.h"
+#include "dbx/sql_connection.h"
+#include "dbx/sql_query.h"
+
+void useProcessLockFolder() {
+  if (!qEnvironmentVariableIsEmpty("FIREBIRD_LOCK"))
+    return;
+  static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/app-test-lock-XXXXXX"));
+  qputenv("FIREBIRD_LOCK", folder.path().toLocal8Bit());
+}
+
+AppTestDatabase::AppTestDatabase(const QString& seedSql)
+    : folder_(QDir::tempPath() + QStringLiteral("/app-test-XXXXXX")) {
+  if (!folder_.isValid()) {
+    error_ = QStringLiteral("cannot create a temporary folder");
+    return;
+  }
+  path_ = folder_.filePath(QStringLiteral("database.fdb"));
+  QFile schema(QStringLiteral(APP_TEST_SCHEMA));
+  if (!schema.open(QIODevice::ReadOnly)) {
+    error_ = QStringLiteral("cannot read ") + schema.fileName();
+    return;
+  }
+  const QByteArray script = "CREATE DATABASE '" + path_.toUtf8() +
+                            "' PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8;\n" + schema.readAll() +
+                            "\n" + seedSql.toUtf8() + "\nCOMMIT;\n";
+  QProcess isql;
+  isql.setProcessChannelMode(QProcess::MergedChannels);
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("ISC_USER"), QStringLiteral("SYSDBA"));
+  isql.setProcessEnvironment(environment);
+  isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-b"),
+                                         QStringLiteral("-ch"), QStringLiteral("UTF8")});
+  isql.write(script);
+  isql.closeWriteChannel();
+  isql.waitForFinished(-1);
+  ok_ = isql.exitStatus() == QProcess::NormalExit && isql.exitCode() == 0;
+  if (!ok_)
+    error_ = QString::fromUtf8(isql.readAll());
+}
+
+AppTestDatabase::~AppTestDatabase() = default;
+
+dbx::TSQLConnection& AppTestDatabase::connection() {
+  if (!connection_) {
+    connection_ = std::make_unique<dbx::TSQLConnection>(QStringLiteral("TestConnection"));
+    connection_->setDriverName(QStringLiteral("Interbase"));
+    connection_->setLoginPrompt(false);
+    connection_->setParams({QStringLiteral("DriverName=Interbase"),
+                            QStringLiteral("Database=") + path_, QStringLiteral("User_Name=sysdba"),
+                            QStringLiteral("Password=plumbfern"), QStringLiteral("SQLDialect=3")});
+    connection_->open();
+  }
+  return *connection_;
+}
+
+QList<QStringList> AppTestDatabase::rows(const QString& sql) {
+  dbx::TSQLQuery query(QStringLiteral("TestQuery"));
+  query.setSQLConnection(&connection());
+  query.setSQL(sql);
+  query.open();
+  QList<QStringList> result;
+  for (; !query.eof(); query.next()) {
+    QStringList row;
+    for (int i = 0; i < query.fieldCount(); ++i)
+      row.append(query.field(i).asString());
+    result.append(row);
+  }
+  query.close();
+  return result;
+}
+
+void AppTestDatabase::execute(const QString& sql) {
+  connection().executeDirect(sql);
+}

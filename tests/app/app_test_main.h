@@ -1,0 +1,22 @@
+// main() of the program's Qt Test executables: the tests run inside the program's own
+// application object, with a private Firebird lock folder.
+#ifndef TESTS_APP_APP_TEST_MAIN_H_
+#define TESTS_APP_APP_TEST_MAIN_H_
+
+#include <QTest>
+
+#include "tapplication.h"
+
+// Points the embedded engine at a lock folder of this process (unless one is set), so test
+// processes running at the same time do not share lock files.
+void useProcessLockFolder();
+
+#define APP_TEST_MAIN(TestClass)            \
+  int main(int argc, char** argv) {         \
+    useProcessLockFolder();                 \
+    TApplication application(argc, argv);   \
+    TestClass test;                         \
+    return QTest::qExec(&test, argc, argv); \
+  }
+
+#endif  // TESTS_APP_APP_TEST_MAIN_H_

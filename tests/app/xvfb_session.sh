@@ -1,0 +1,56 @@
+# Shell helpers of the end-to-end tests: a private Xvfb display and screenshots of it.
+# Source this file; call xvfb_start first. Everything started here is stopped by pid.
+
+# Starts Xvfb on the first free display number and exports DISPLAY.
+xvfb_start() {
+  local n
+  for n in $(seq 90 250); do
+    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
+      Xvfb ":$n" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
+      xvfb_pid=$!
+      export DISPLAY=":$n"
+      until xdpyinfo >/dev/null 2>&1; do
+        kill -0 "$xvfb_pid" 2>/dev/null || return 1
+        sleep 0.1
+      done
+      return 0
+    fi
+  done
+  echo "no free X display" >&2
+  return 1
+}
+
+xvfb_stop() {
+  if [ -n "${xvfb_pid:-}" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+}
+
+# screenshot FILE: the whole screen as PNG.
+screenshot() {
+  import -window root "$1"
+}
+
+# pixel FILE X Y: the colour at (X, Y) as "srgb(r,g,b)".
+pixel() {
+  /usr/bin/convert "$1" -format "%[pixel:p{$2,$3}]" info:
+}
+
+# has_colour FILE WxH+X+Y HEX: true when the area holds at least one pixel of colour HEX.
+has_colour() {
+  local histogram
+  histogram=$(/usr/bin/convert "$1" -crop "$2" +repage -format %c histogram:info:-)
+  grep -qi "$3" <<<"$histogram"
+}
+
+# window_origin ID: sets win_x and win_y to the window's top left corner on the screen.
+window_origin() {
+  win_x=$(xwininfo -id "$1" | awk '/Absolute upper-left X/ {print $4}')
+  win_y=$(xwininfo -id "$1" | awk '/Absolute upper-left Y/ {print $4}')
+}
+
+# window_size ID: prints WIDTHxHEIGHT of the window.
+window_size() {
+  xwininfo -id "$1" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'
+}
