@@ -165,6 +165,7 @@ void TClientDataSet::insert() {
   const int row = std::max(current_, 0);
   Record record;
   record.values.resize(fieldCount());
+  notify(DataEventKind::kBeforeRecordInserted, row);
   records_.insert(row, std::move(record));
   current_ = row;
   updateCursorFlags();
@@ -212,6 +213,7 @@ void TClientDataSet::post() {
 void TClientDataSet::cancel() {
   if (state() == DataSetState::kInsert) {
     const int row = current_;
+    notify(DataEventKind::kBeforeRecordRemoved, row);
     records_.removeAt(row);
     current_ = std::min(row, recordCount() - 1);
     updateCursorFlags();
@@ -236,6 +238,7 @@ void TClientDataSet::deleteRecord() {
   checkBrowseMode();
   Record record = currentRecord();
   const int row = current_;
+  notify(DataEventKind::kBeforeRecordRemoved, row);
   records_.removeAt(row);
   if (record.status != UpdateStatus::kInserted) {
     record.status = UpdateStatus::kDeleted;
@@ -304,33 +307,11 @@ void TClientDataSet::refresh() {
   if (changeCount() > 0)
     raiseError(QStringLiteral("Must apply updates before refreshing data"));
   const int position = recNo();
-  load();
-  current_ = records_.isEmpty() ? -1 : std::clamp(position, 1, recordCount()) - 1;
-  updateCursorFlags();
-  notify(DataEventKind::kDataSetChange);
-}
-
-void TClientDataSet::cancelUpdates() {
-  if (state() == DataSetState::kEdit || state() == DataSetState::kInsert)
-    cancel();
-  records_.removeIf([](const Record& r) { return r.status == UpdateStatus::kInserted; });
-  for (Record& record : records_) {
-    if (record.status == UpdateStatus::kModified)
-      record.values = record.original;
-    record.status = UpdateStatus::kUnmodified;
-    record.error.clear();
-  }
-  // Deleted records come back at the end; their old positions are not kept.
-  for (Record& record : deleted_) {
-    record.values = record.original;
-    record.status = UpdateStatus::kUnmodified;
-    record.error.clear();
-    records_.append(std::move(record));
-  }
-  deleted_.clear();
-  current_ = records_.isEmpty() ? -1 : std::min(std::max(current_, 0), recordCount() - 1);
-  updateCursorFlags();
-  notify(DataEventKind::kDataSetChange);
+  changeDataSet([this, position] {
+    load();
+    current_ = records_.isEmpty() ? -1 : std::clamp(position, 1, recordCount()) - 1;
+    updateCursorFlags();
+  });
 }
 
 UpdateStatus TClientDataSet::updateStatus() const {

@@ -39,8 +39,6 @@ class TClientDataSet : public TDataSet {
   void refresh();
   // Records with a pending change.
   int changeCount() const;
-  // Drops every pending change, restoring the records as fetched.
-  void cancelUpdates();
 
   // Change state and last apply error of the current record.
   UpdateStatus updateStatus() const;

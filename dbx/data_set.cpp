@@ -19,19 +19,21 @@ TDataSet::~TDataSet() {
 void TDataSet::open() {
   if (active())
     return;
-  doOpen();
-  setState(DataSetState::kBrowse);
-  notify(DataEventKind::kDataSetChange);
+  changeDataSet([this] {
+    doOpen();
+    setState(DataSetState::kBrowse);
+  });
 }
 
 void TDataSet::close() {
   if (!active())
     return;
-  doClose();
-  state_ = DataSetState::kInactive;
-  setCursorFlags(true, true);
-  fieldDefs_ = persistentFields_;
-  notify(DataEventKind::kDataSetChange);
+  changeDataSet([this] {
+    doClose();
+    setCursorFlags(true, true);
+    fieldDefs_ = persistentFields_;
+    setState(DataSetState::kInactive);
+  });
 }
 
 void TDataSet::setActive(bool active) {
@@ -138,6 +140,17 @@ void TDataSet::setState(DataSetState state) {
 void TDataSet::setCursorFlags(bool bof, bool eof) {
   bof_ = bof;
   eof_ = eof;
+}
+
+void TDataSet::changeDataSet(const std::function<void()>& change) {
+  notify(DataEventKind::kBeforeDataSetChange);
+  try {
+    change();
+  } catch (...) {
+    notify(DataEventKind::kDataSetChange);
+    throw;
+  }
+  notify(DataEventKind::kDataSetChange);
 }
 
 void TDataSet::notify(DataEventKind kind, int info) {

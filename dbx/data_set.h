@@ -104,6 +104,8 @@ class TDataSet : public QObject {
   QList<int> bindFields(const QList<TFieldDef>& described);
   const QList<TFieldDef>& persistentFields() const { return persistentFields_; }
   void notify(DataEventKind kind, int info = -1);
+  // Runs change between kBeforeDataSetChange and kDataSetChange, also when it throws.
+  void changeDataSet(const std::function<void()>& change);
   void fire(const DataSetNotifyEvent& handler) {
     if (handler)
       handler(*this);

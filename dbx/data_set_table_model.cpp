@@ -9,9 +9,17 @@ namespace dbx {
 
 DataSetTableModel::DataSetTableModel(TDataSource* source, QObject* parent)
     : QAbstractTableModel(parent), source_(source) {
-  connect(source, &TDataSource::dataSetChanged, this, [this] {
+  connect(source, &TDataSource::dataSetAboutToChange, this, [this] {
+    if (resetting_)
+      return;
+    resetting_ = true;
     beginResetModel();
+  });
+  connect(source, &TDataSource::dataSetChanged, this, [this] {
+    if (!resetting_)
+      beginResetModel();
     resetColumns();
+    resetting_ = false;
     endResetModel();
     emit currentRowChanged(currentRow());
   });
@@ -21,13 +29,15 @@ DataSetTableModel::DataSetTableModel(TDataSource* source, QObject* parent)
       return;
     emit dataChanged(index(row, 0), index(row, columnCount() - 1), {Qt::DisplayRole, Qt::EditRole});
   });
-  connect(source, &TDataSource::rowInserted, this, [this](int row) {
-    beginInsertRows(QModelIndex(), row, row);
+  connect(source, &TDataSource::rowAboutToBeInserted, this,
+          [this](int row) { beginInsertRows(QModelIndex(), row, row); });
+  connect(source, &TDataSource::rowInserted, this, [this](int) {
     ++rows_;
     endInsertRows();
   });
-  connect(source, &TDataSource::rowRemoved, this, [this](int row) {
-    beginRemoveRows(QModelIndex(), row, row);
+  connect(source, &TDataSource::rowAboutToBeRemoved, this,
+          [this](int row) { beginRemoveRows(QModelIndex(), row, row); });
+  connect(source, &TDataSource::rowRemoved, this, [this](int) {
     --rows_;
     endRemoveRows();
   });

@@ -54,6 +54,7 @@ class DataSetTableModel : public QAbstractTableModel {
   QList<int> fieldIndexes_;
   QList<QString> titles_;
   int rows_ = 0;
+  bool resetting_ = false;
 };
 
 }  // namespace dbx

@@ -15,6 +15,7 @@ TDataSource::~TDataSource() {
 void TDataSource::setDataSet(TDataSet* dataSet) {
   if (dataSet_ == dataSet)
     return;
+  emit dataSetAboutToChange();
   if (dataSet_ != nullptr)
     dataSet_->removeObserver(this);
   dataSet_ = dataSet;
@@ -25,6 +26,15 @@ void TDataSource::setDataSet(TDataSet* dataSet) {
 
 void TDataSource::dataSetEvent(TDataSet& dataSet, DataEventKind kind, int info) {
   switch (kind) {
+    case DataEventKind::kBeforeDataSetChange:
+      emit dataSetAboutToChange();
+      break;
+    case DataEventKind::kBeforeRecordInserted:
+      emit rowAboutToBeInserted(info);
+      break;
+    case DataEventKind::kBeforeRecordRemoved:
+      emit rowAboutToBeRemoved(info);
+      break;
     case DataEventKind::kDataSetChange:
       emit dataSetChanged();
       break;
@@ -44,6 +54,7 @@ void TDataSource::dataSetEvent(TDataSet& dataSet, DataEventKind kind, int info) 
       emit rowRemoved(info);
       break;
     case DataEventKind::kDestroyed:
+      emit dataSetAboutToChange();
       dataSet.removeObserver(this);
       dataSet_ = nullptr;
       emit dataSetChanged();

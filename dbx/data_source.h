@@ -24,6 +24,8 @@ class TDataSource : public QObject, private DataSetObserver {
   TDataSet* dataSet() const { return dataSet_; }
 
  signals:
+  // The dataset is about to open, close or re-fetch (always followed by dataSetChanged).
+  void dataSetAboutToChange();
   // The dataset opened, closed or re-fetched (or another dataset was set).
   void dataSetChanged();
   // Field fieldIndex (-1: every field) of the current record changed.
@@ -31,6 +33,9 @@ class TDataSource : public QObject, private DataSetObserver {
   // The current record moved to 0-based row (-1: none).
   void currentRowChanged(int row);
   void stateChanged();
+  // A record is about to appear at / vanish from row (followed by rowInserted / rowRemoved).
+  void rowAboutToBeInserted(int row);
+  void rowAboutToBeRemoved(int row);
   void rowInserted(int row);
   void rowRemoved(int row);
 
