@@ -46,17 +46,17 @@ _Unwind_Reason_Code judgeFrame(_Unwind_Context* context, void* argument) {
       kind = HandlerFrameKind::kCatchByClass;
       break;
   }
-  if (verdict.catchingFrames == 0) {
-    // Caught only by the start wrapper: the exception escapes the thread body.
-    if (regionStart == reinterpret_cast<uintptr_t>(&zlThreadStartWrapper)) {
-      verdict.catchKind = CatchKind::kThreadCatchAll;
-      return _URC_NORMAL_STOP;
-    }
-    verdict.handled = true;
-    verdict.firstKind = kind;
+  // Caught only by the start wrapper: the exception escapes the thread body.
+  if (regionStart == reinterpret_cast<uintptr_t>(&zlThreadStartWrapper)) {
+    verdict.catchKind = CatchKind::kThreadCatchAll;
+    return _URC_NORMAL_STOP;
   }
-  ++verdict.catchingFrames;
-  return _URC_NO_REASON;
+  // The first catching frame settles the verdict, as it settles the unwinder's search:
+  // the frames above it are not read.
+  verdict.handled = true;
+  verdict.firstKind = kind;
+  verdict.catchingFrames = 1;
+  return _URC_NORMAL_STOP;
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ struct HandlerVerdict {
   // A frame of the application will catch the exception.
   bool handled = false;
   CatchKind catchKind = CatchKind::kOrdinary;
-  // Frames that catch it, counted up to the first one that would terminate.
+  // Catching frames found: the walk stops at the first one, so 0 or 1.
   uint32_t catchingFrames = 0;
   HandlerFrameKind firstKind = HandlerFrameKind::kNone;
 };

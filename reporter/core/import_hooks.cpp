@@ -1,0 +1,128 @@
+#include "reporter/core/import_hooks.h"
+
+#include <algorithm>
+#include <cctype>
+#include <mutex>
+
+#include "platform/import_slots.h"
+#include "platform/loaded_modules.h"
+#include "platform/readable_memory.h"
+#include "reporter/core/hooking_exceptions.h"
+#include "reporter/core/patch_memory.h"
+
+namespace zentralog {
+
+namespace {
+
+std::string baseName(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool sameName(const std::string& a, const std::string& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) ==
+           std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
+std::string symbolPart(const std::string& procedureName) {
+  const size_t dot = procedureName.find_last_of('.');
+  return dot == std::string::npos ? procedureName : procedureName.substr(dot + 1);
+}
+
+const platform::LoadedModule* moduleAt(const std::vector<platform::LoadedModule>& modules,
+                                       std::uintptr_t address) {
+  for (const platform::LoadedModule& module : modules) {
+    if (address >= module.handle && address < module.end) {
+      return &module;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void* HookImport(std::uintptr_t moduleHandle, const std::string& exportingModule,
+                 void* previousProcedure, bool noRecord, bool noError,
+                 const std::string& procedureName, void* newProcedure) {
+  if (previousProcedure == nullptr) {
+    throw EProcNull(procedureName);
+  }
+  std::vector<platform::ImportSlot> slots;
+  if (!platform::enumerateImportSlots(moduleHandle, slots)) {
+    if (noError) {
+      return nullptr;
+    }
+    throw EHookingError(procedureName);
+  }
+  const std::vector<platform::LoadedModule> modules = platform::enumerateLoadedModules();
+  const std::string exporter = baseName(exportingModule);
+  const std::string symbol = symbolPart(procedureName);
+  const auto previous = reinterpret_cast<std::uintptr_t>(previousProcedure);
+  bool patched = false;
+  for (const platform::ImportSlot& slot : slots) {
+    std::uintptr_t current = 0;
+    if (!platform::readMemory(reinterpret_cast<const void*>(slot.address), &current,
+                              sizeof current)) {
+      continue;
+    }
+    bool matches = current == previous;
+    if (!matches && slot.symbolName == symbol) {
+      const platform::LoadedModule* target = moduleAt(modules, current);
+      matches = sameName(slot.versionFile, exporter) ||
+                (target != nullptr && sameName(baseName(target->fileName), exporter));
+    }
+    if (!matches || current == reinterpret_cast<std::uintptr_t>(newProcedure)) {
+      continue;
+    }
+    if (!PatchMemory(reinterpret_cast<void*>(slot.address), &newProcedure, sizeof newProcedure)) {
+      continue;
+    }
+    patched = true;
+  }
+  if (!patched) {
+    if (noError) {
+      return nullptr;
+    }
+    throw EHookingError(procedureName);
+  }
+  if (!noRecord) {
+    if (HookingLists* lists = hookingLists()) {
+      std::lock_guard<std::mutex> guard(lists->lock);
+      lists->imports.push_back({previousProcedure, newProcedure, moduleHandle, exportingModule});
+    }
+  }
+  return previousProcedure;
+}
+
+bool HookImportInModules(const std::vector<std::string>& moduleFileNames,
+                         const std::string& exportingModule, bool noError, void*& previousProcedure,
+                         void* newProcedure, const std::string& procedureName) {
+  previousProcedure = platform::findExport(exportingModule, procedureName);
+  const std::string qualifiedName = baseName(exportingModule) + "." + procedureName;
+  bool any = false;
+  for (const platform::LoadedModule& module : platform::enumerateLoadedModules()) {
+    const bool listed = std::any_of(
+        moduleFileNames.begin(), moduleFileNames.end(), [&module](const std::string& name) {
+          return name == module.fileName || sameName(name, baseName(module.fileName));
+        });
+    if (listed && HookImport(module.handle, exportingModule, previousProcedure,
+                             /*noRecord=*/false, noError, qualifiedName, newProcedure)) {
+      any = true;
+    }
+  }
+  return any;
+}
+
+void RestoreImportSlots(const TSaveDLLProc& record) {
+  try {
+    // No procedure name: only slots that still hold the new procedure match.
+    HookImport(record.moduleHandle, record.exportingModule, record.newProcedure,
+               /*noRecord=*/true, /*noError=*/true, std::string(), record.previousProcedure);
+  } catch (const std::exception&) {
+    // Finalisation goes on with the other records whatever one of them raises.
+  }
+}
+
+}  // namespace zentralog
