@@ -3,6 +3,7 @@
 #include "readable_memory.h"
 
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -57,6 +58,11 @@ bool vmReadRefused(int error) {
   return error == ENOSYS || error == EPERM;
 }
 
+// Asked of the kernel directly: the library's getpid may be hooked or redirected.
+pid_t ownProcessId() {
+  return static_cast<pid_t>(syscall(SYS_getpid));
+}
+
 }  // namespace
 
 bool IsReadable(const void* address, std::size_t n) {
@@ -82,7 +88,7 @@ bool IsReadable(const void* address, std::size_t n) {
       page = next;
     }
     const iovec local = {sink, count};
-    const ssize_t got = process_vm_readv(getpid(), &local, 1, remote, count, 0);
+    const ssize_t got = process_vm_readv(ownProcessId(), &local, 1, remote, count, 0);
     if (got < 0 && vmReadRefused(errno)) {
       return pipeProbe(address, n);
     }
@@ -99,7 +105,7 @@ bool readMemory(const void* address, void* buffer, std::size_t n) {
   }
   const iovec local = {buffer, n};
   const iovec remote = {const_cast<void*>(address), n};
-  const ssize_t got = process_vm_readv(getpid(), &local, 1, &remote, 1, 0);
+  const ssize_t got = process_vm_readv(ownProcessId(), &local, 1, &remote, 1, 0);
   if (got < 0 && vmReadRefused(errno)) {
     if (!pipeProbe(address, n)) {
       return false;

@@ -74,6 +74,9 @@ class TDisAsm {
 
   X86Mode mode() const { return mode_; }
 
+  // The state the last DisassembleOne left: where its RIP-relative field was, and so on.
+  const TDecoderState& state() const { return state_; }
+
  private:
   int readByte();
   std::uint64_t readValue(int size);

@@ -1,0 +1,33 @@
+// The import slots (GOT entries) of a loaded ELF object, found through its dynamic section.
+#ifndef PLATFORM_IMPORT_SLOTS_H_
+#define PLATFORM_IMPORT_SLOTS_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct ImportSlot {
+  // Where the 8-byte pointer is stored; in a full-RELRO object the page is read-only.
+  std::uintptr_t address = 0;
+  std::string symbolName;
+  // The file named by the symbol's version requirement ("libc.so.6"); empty for
+  // unversioned symbols.
+  std::string versionFile;
+};
+
+// Every JUMP_SLOT and GLOB_DAT slot of the loaded object whose handle (load bias plus its
+// lowest load segment, as in LoadedModule) is `handle`. False when no loaded object has that
+// handle or the object has no dynamic symbol table. Takes the loader's lock: not for
+// signal handlers.
+bool enumerateImportSlots(std::uintptr_t handle, std::vector<ImportSlot>& slots);
+
+// The address of `symbol` as exported by the loaded object whose file name (full path or
+// base name) is `moduleName`; nullptr when that object is not loaded or does not export
+// the symbol. Never loads an object.
+void* findExport(const std::string& moduleName, const std::string& symbol);
+
+}  // namespace platform
+
+#endif  // PLATFORM_IMPORT_SLOTS_H_
