@@ -46,8 +46,13 @@ ZentraOptionsBlock sampleBlock() {
   return block;
 }
 
+// A file name of this test process in the temporary folder.
+std::string temporaryPath(const std::string& name) {
+  return ::testing::TempDir() + std::to_string(getpid()) + "-" + name;
+}
+
 std::string writeFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-  const std::string path = ::testing::TempDir() + name;
+  const std::string path = temporaryPath(name);
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
   return path;
@@ -56,10 +61,9 @@ std::string writeFile(const std::string& name, const std::vector<std::uint8_t>& 
 // An ELF object whose only contents are `block` in a section named ZLDATA.
 std::string writeElfWithSection(const std::string& name, const std::vector<std::uint8_t>& block) {
   const std::string raw = writeFile(name + ".raw", block);
-  const std::string elf = ::testing::TempDir() + name;
-  const std::string command = "cd '" + ::testing::TempDir() + "' && objcopy -I binary -O " +
-                              "elf64-x86-64 --rename-section .data=ZLDATA '" + name + ".raw' '" +
-                              elf + "'";
+  const std::string elf = temporaryPath(name);
+  const std::string command =
+      "objcopy -I binary -O elf64-x86-64 --rename-section .data=ZLDATA '" + raw + "' '" + elf + "'";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
   std::remove(raw.c_str());
   return elf;

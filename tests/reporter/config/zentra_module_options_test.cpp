@@ -1,6 +1,8 @@
 // The options record: defaults, the stream layout, change notification and Assign.
 #include "reporter/config/zentra_module_options.h"
 
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -371,7 +373,7 @@ TEST(TZentraModuleOptions, AssignOfItselfOrNothing) {
 TEST(TZentraModuleOptions, FileRoundTrip) {
   TZentraModuleOptions original("", false);
   setEveryOption(original);
-  const std::string file = ::testing::TempDir() + "options_file_round_trip.bin";
+  const std::string file = ::testing::TempDir() + std::to_string(getpid()) + "-options.bin";
   ASSERT_TRUE(original.SaveToFile(file));
   TZentraModuleOptions copy("", false);
   ASSERT_TRUE(copy.LoadFromFile(file));

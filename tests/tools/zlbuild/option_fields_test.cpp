@@ -1,6 +1,8 @@
 // Options as Name=Value text: the full listing reads back, values are checked, filters edit.
 #include "tools/zlbuild/option_fields.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -100,7 +102,7 @@ TEST(OptionFields, FiltersAreAddedReplacedAndDeleted) {
 }
 
 TEST(BlockDescription, FileSetsOptionsAndBlockBytes) {
-  const std::string path = ::testing::TempDir() + "block_description.txt";
+  const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "-description.txt";
   {
     std::FILE* file = std::fopen(path.c_str(), "w");
     std::fputs("# shipped values\n\nLeadByte=1\r\nFreezeSeconds=0\nByte14=0x1E\nByte15=1\n", file);
