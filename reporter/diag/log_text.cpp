@@ -167,9 +167,14 @@ std::string encodeItemValue(std::string_view value) {
   }
   std::string colonsMarked(value);
   replaceAll(colonsMarked, ": ", ":_");
+  std::vector<std::string_view> lines = splitLines(colonsMarked);
+  // A final line break ends the last line; it starts no empty one.
+  if (lines.size() > 1 && lines.back().empty()) {
+    lines.pop_back();
+  }
   std::string encoded;
   bool first = true;
-  for (std::string_view line : splitLines(colonsMarked)) {
+  for (std::string_view line : lines) {
     if (!first) {
       encoded += kLineBreak;
       encoded += ' ';

@@ -123,6 +123,8 @@ TEST(LogItems, ReadDecodesStoredValues) {
 TEST(LogItems, MultiLineValueRoundTrip) {
   EXPECT_EQ(encodeItemValue("one: a\r\n\r\nthree"), "one:_a\r\n .\r\n three");
   EXPECT_EQ(encodeItemValue("a: b"), "a: b");
+  EXPECT_EQ(encodeItemValue("a: b\r\n"), "a:_b");
+  EXPECT_EQ(encodeItemValue("a\r\n\r\n"), "a\r\n .");
   // Dots that are content, not the mark of a blank line, survive.
   std::string entry = report("1A2B");
   ASSERT_TRUE(writeItemValue(entry, "2.6", "v. 2.\r\n.NET\r\n   \r\nend.", "Message"));
