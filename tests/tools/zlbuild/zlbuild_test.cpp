@@ -15,6 +15,7 @@
 #include "reporter/config/elf_section.h"
 #include "reporter/config/module_version_note.h"
 #include "reporter/config/options_block.h"
+#include "reporter/config/options_block_writer.h"
 #include "reporter/config/zentra_module_options.h"
 #include "tools/zlbuild/elf_symbols.h"
 #include "zlog_options.h"
@@ -152,6 +153,36 @@ TEST_F(Zlbuild, AppendedFormCanBeRewritten) {
   EXPECT_THAT(shown, HasSubstr("Form=module, appended block\n"));
   EXPECT_THAT(shown, HasSubstr("\nMailTo=a@b\n"));
   EXPECT_EQ(std::system(program_.c_str()), 0);
+}
+
+TEST_F(Zlbuild, ShowsAndSetsRawBlockAndStreamFiles) {
+  zentralog::TZentraModuleOptions options("", false);
+  options.SetWebUrl("http://bugs");
+  zentralog::ZentraOptionsBlock block;
+  options.SaveToStream(block.optionsStream);
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    const char* form;
+  };
+  const Case cases[] = {
+      {"raw.block", zentralog::serializeSectionBlock(block), "Form=raw block\nVersion=6006\n"},
+      {"options.stream", block.optionsStream, "Form=options stream\nLeadByte=0\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = (folder_ / c.name).string();
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<long>(c.bytes.size()));
+    int status = 0;
+    zlogOptions({"set", path, "WebPort=443"}, status);
+    ASSERT_EQ(status, 0);
+    const std::string shown = zlogOptions({"show", path}, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_THAT(shown, ::testing::StartsWith(c.form));
+    EXPECT_THAT(shown, HasSubstr("\nWebUrl=http://bugs\n"));
+    EXPECT_THAT(shown, HasSubstr("\nWebPort=443\n"));
+  }
 }
 
 TEST_F(Zlbuild, ErrorsAreOneLineAndFail) {
