@@ -90,14 +90,4 @@ std::optional<ConnectionParams> parseConnectionParams(const std::string& text, s
   return params;
 }
 
-bool isEmbeddedDatabase(const std::string& database) {
-  if (database.find("://") != std::string::npos)
-    return false;
-  const auto colon = database.find(':');
-  if (colon == std::string::npos)
-    return true;
-  const auto slash = database.find('/');
-  return slash != std::string::npos && slash < colon;
-}
-
 }  // namespace dbx::driver

@@ -28,9 +28,6 @@ struct ConnectionParams {
 // Interbase TransIsolation (ReadCommited, ReadCommitted, RepeatableRead, SnapShot).
 std::optional<ConnectionParams> parseConnectionParams(const std::string& text, std::string* error);
 
-// True when database names a file for the embedded engine (no "host:" or "proto://" part).
-bool isEmbeddedDatabase(const std::string& database);
-
 }  // namespace dbx::driver
 
 #endif  // DBX_DRIVER_CONNECTION_PARAMS_H_

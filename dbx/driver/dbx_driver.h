@@ -87,6 +87,8 @@ typedef struct DbxDriverApi {
   char quoteChar;    // quote character for identifiers in generated statements ('"')
 
   // Opens a connection. vendorLib names the client library to load ("libfbclient.so.2").
+  // When FIREBIRD_LOCK is unset, it is first pointed at /tmp/dbxfb-lock-<uid> (private to the
+  // user), so the embedded engine never shares the server's /tmp/firebird.
   // params holds "name=value" lines separated by '\n', DriverName first; the driver honours
   // Database, User_Name, Password, RoleName, SQLDialect, WaitOnLocks, CommitRetain,
   // "Interbase TransIsolation" and "Trim Char", and ignores lines it does not know.

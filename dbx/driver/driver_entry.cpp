@@ -53,8 +53,9 @@ DBX_BOUNDARY int connect(const char* vendorLib, const char* params, DbxConnectio
     auto parsed = parseConnectionParams(params, &problem);
     if (!parsed)
       throw DriverFailure(DBX_ERROR_ARGUMENT, problem);
-    if (isEmbeddedDatabase(parsed->database))
-      ensurePrivateLockFolder();
+    // Also for a server path: the client library may start the embedded engine later in the
+    // process, and must never leave files of this user in the server's own lock folder.
+    ensurePrivateLockFolder();
     const FbClient* client = loadFbClient(vendorLib, &problem);
     if (client == nullptr)
       throw DriverFailure(DBX_ERROR_CLIENT, problem);

@@ -8,7 +8,7 @@ namespace dbx::driver {
 // (/tmp/dbxfb-lock-<uid>, mode 0700, created when missing), so embedded use never touches the
 // server's /tmp/firebird or leaves files there that the server cannot open. A FIREBIRD_LOCK
 // that is already set is left alone. Raises DriverFailure when the folder exists but is not
-// a directory owned by this user and closed to others. Call before the first embedded attach.
+// a directory owned by this user and closed to others. Call before the first attach.
 void ensurePrivateLockFolder();
 
 }  // namespace dbx::driver
