@@ -196,9 +196,11 @@ void TZentraModuleOptions::SetMailBody(std::string_view value) {
 void TZentraModuleOptions::SetMailSendMode(std::uint8_t value) {
   store(mailSendMode_, value);
 }
+
 void TZentraModuleOptions::SetReportItems(std::uint64_t value) {
-  store(reportItems_, value);
+  store(reportItems_, value & kAllReportItems);  // the set has 48 bits
 }
+
 void TZentraModuleOptions::SetLogLocation(std::string_view value) {
   store(logLocation_, std::string(value));
 }

@@ -86,12 +86,14 @@ TEST(TZentraModuleOptions, DefaultTextsAndErrorPage) {
   EXPECT_THAT(o.WebErrorPage(), ::testing::EndsWith("  </body>\r\n</html>"));
 }
 
-TEST(TZentraModuleOptions, LogErrorCountZeroStoresOne) {
+TEST(TZentraModuleOptions, SettersThatAdjustTheirValue) {
   TZentraModuleOptions o("", false);
   o.SetLogErrorCount(0);
   EXPECT_EQ(o.LogErrorCount(), 1);
   o.SetLogErrorCount(7);
   EXPECT_EQ(o.LogErrorCount(), 7);
+  o.SetReportItems(0xFFFF'0000'0000'0001ULL);  // only 48 bits are stored
+  EXPECT_EQ(o.ReportItems(), 1u);
 }
 
 // Gives every stored option a value of its own, different from its default.
