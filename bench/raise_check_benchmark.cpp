@@ -41,9 +41,10 @@ int (*volatile g_faultAtDepth)(int) = faultAtDepth;
   return g_faultAtDepth(depth - 1) + 1;
 }
 
-// Throws at `depth` and catches in the loop, optionally emptying the verdict cache so
-// every raise walks the frames.
-void throwAndCatch(benchmark::State& state, bool active, bool emptyCache) {
+// Runs `raise` (which recurses `depth` frames, then throws `Exception`) and catches it
+// in the loop, optionally emptying the verdict cache so every raise walks the frames.
+template <typename Exception>
+void raiseAndCatch(benchmark::State& state, int (*raise)(int), bool active, bool emptyCache) {
   const int depth = static_cast<int>(state.range(0));
   zl::setCaptureActive(active);
   int64_t caught = 0;
@@ -52,8 +53,8 @@ void throwAndCatch(benchmark::State& state, bool active, bool emptyCache) {
       zl::verdictCache().clear();
     }
     try {
-      benchmark::DoNotOptimize(raiseAtDepth(depth));
-    } catch (const std::runtime_error&) {
+      benchmark::DoNotOptimize(raise(depth));
+    } catch (const Exception&) {
       ++caught;
     }
   }
@@ -62,6 +63,10 @@ void throwAndCatch(benchmark::State& state, bool active, bool emptyCache) {
     state.SkipWithError("an exception was not caught");
   }
   state.SetItemsProcessed(caught);
+}
+
+void throwAndCatch(benchmark::State& state, bool active, bool emptyCache) {
+  raiseAndCatch<std::runtime_error>(state, raiseAtDepth, active, emptyCache);
 }
 
 void BM_RaiseCheck_Inactive(benchmark::State& state) {
@@ -83,25 +88,11 @@ void BM_PlainThrow(benchmark::State& state) {
 }
 
 void BM_FaultToException(benchmark::State& state) {
-  const int depth = static_cast<int>(state.range(0));
   if (!zl::installFaultMapping()) {
     state.SkipWithError("fault mapping could not be installed");
     return;
   }
-  zl::setCaptureActive(true);
-  int64_t caught = 0;
-  for (auto _ : state) {
-    try {
-      benchmark::DoNotOptimize(faultAtDepth(depth));
-    } catch (const zl::EAccessViolation&) {
-      ++caught;
-    }
-  }
-  zl::setCaptureActive(false);
-  if (caught != state.iterations()) {
-    state.SkipWithError("a fault was not caught");
-  }
-  state.SetItemsProcessed(caught);
+  raiseAndCatch<zl::EAccessViolation>(state, faultAtDepth, true, false);
 }
 
 BENCHMARK(BM_PlainThrow)->Arg(5);

@@ -36,6 +36,10 @@ constexpr std::array<int, 4> kFaultSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 // Faults this close below a stack's low end hit its guard region.
 constexpr uintptr_t kGuardReach = 64 * 1024;
 
+// Frames searched for an allocator entry point: the handler's own, the signal frame, and
+// the allocator's internal calls below its entry.
+constexpr int kAllocatorSearchFrames = 16;
+
 // Error-code bit of a page fault: the access was a write.
 constexpr greg_t kPageFaultWrite = 2;
 
@@ -93,7 +97,8 @@ _Unwind_Reason_Code findAllocatorFrame(_Unwind_Context* context, void* argument)
     search.found = true;
     return _URC_NORMAL_STOP;
   }
-  return ++search.frames < 128 ? _URC_NO_REASON : _URC_NORMAL_STOP;
+  // The allocator's internals sit a few calls below its entry points.
+  return ++search.frames < kAllocatorSearchFrames ? _URC_NO_REASON : _URC_NORMAL_STOP;
 }
 
 // Why the fault at `ip` cannot be thrown, or null when it can.

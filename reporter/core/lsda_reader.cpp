@@ -26,7 +26,8 @@ struct Cursor {
     return value;
   }
 
-  uint64_t uleb() {
+  // Reads a LEB128 number; a signed one is sign-extended from its last byte.
+  uint64_t leb(bool isSigned) {
     uint64_t value = 0;
     unsigned shift = 0;
     uint8_t byte;
@@ -37,25 +38,13 @@ struct Cursor {
       }
       shift += 7;
     } while (byte & 0x80);
-    return value;
-  }
-
-  int64_t sleb() {
-    int64_t value = 0;
-    unsigned shift = 0;
-    uint8_t byte;
-    do {
-      byte = *p++;
-      if (shift < 64) {
-        value |= static_cast<int64_t>(byte & 0x7f) << shift;
-      }
-      shift += 7;
-    } while (byte & 0x80);
-    if (shift < 64 && (byte & 0x40)) {
-      value |= -(static_cast<int64_t>(1) << shift);
+    if (isSigned && shift < 64 && (byte & 0x40)) {
+      value |= ~uint64_t{0} << shift;
     }
     return value;
   }
+  uint64_t uleb() { return leb(false); }
+  int64_t sleb() { return static_cast<int64_t>(leb(true)); }
 
   // Reads a value in the unwinder's pointer encoding `encoding`. Data-relative and
   // text-relative bases are not used by g++ on x86-64 and clear `ok`.

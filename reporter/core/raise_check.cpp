@@ -1,5 +1,7 @@
 #include "reporter/core/raise_check.h"
 
+#include <unwind.h>
+
 #include <cerrno>
 #include <mutex>
 
@@ -9,6 +11,7 @@
 #include "reporter/core/class_chain.h"
 #include "reporter/core/handler_frames.h"
 #include "reporter/core/raise_stack_copy.h"
+#include "reporter/core/runtime_library_code_linux.h"
 #include "reporter/core/thread_identity_linux.h"
 #include "reporter/core/thread_registry.h"
 #include "reporter/core/thrown_exception.h"
@@ -119,6 +122,36 @@ void runRaiseCheck(CaptureThreadState& state, const ThrownException& thrown,
   deliverCapturedException(captured);
 }
 
+// The frame that called into the runtime library, found by walking up from the raise.
+struct LibraryCaller {
+  bool seenLibrary = false;
+  bool found = false;
+  uintptr_t returnAddress = 0;
+  uintptr_t stackPosition = 0;
+  RaisingRegisters registers{};
+};
+
+_Unwind_Reason_Code findLibraryCaller(_Unwind_Context* context, void* argument) {
+  auto& caller = *static_cast<LibraryCaller*>(argument);
+  const uintptr_t ip = _Unwind_GetIP(context);
+  if (isRuntimeLibraryCode(ip)) {
+    caller.seenLibrary = true;
+    // The caller's stack position after the call is this frame's CFA.
+    caller.stackPosition = _Unwind_GetCFA(context);
+    return _URC_NO_REASON;
+  }
+  if (!caller.seenLibrary) {
+    return _URC_NO_REASON;
+  }
+  caller.found = true;
+  caller.returnAddress = ip;
+  caller.registers = {_Unwind_GetGR(context, 3),  _Unwind_GetGR(context, 6),
+                      _Unwind_GetGR(context, 12), _Unwind_GetGR(context, 13),
+                      _Unwind_GetGR(context, 14), _Unwind_GetGR(context, 15),
+                      caller.stackPosition};
+  return _URC_NORMAL_STOP;
+}
+
 }  // namespace
 
 void noteLibraryRaise(void* object, uintptr_t returnAddress, const RaisingRegisters& registers) {
@@ -126,8 +159,21 @@ void noteLibraryRaise(void* object, uintptr_t returnAddress, const RaisingRegist
     return;
   }
   CaptureThreadState& state = currentCaptureThreadState();
-  if (state.faultPending) {
+  // A fault being thrown keeps its context; a raise inside the check (inside the sink)
+  // is not checked and must not overwrite the context the sink is reading.
+  if (state.faultPending || state.raiseGuard.load(std::memory_order_relaxed) != 0) {
     return;
+  }
+  // The library's own raise helpers (std::__throw_out_of_range and the like) raise on
+  // behalf of their caller: the throw site is that caller's call.
+  RaisingRegisters raising = registers;
+  if (isRuntimeLibraryCode(returnAddress)) {
+    LibraryCaller caller;
+    _Unwind_Backtrace(findLibraryCaller, &caller);
+    if (caller.found) {
+      returnAddress = caller.returnAddress;
+      raising = caller.registers;
+    }
   }
   state.pendingThrowSite = returnAddress;
   SavedContext& context = state.savedContext;
@@ -135,13 +181,13 @@ void noteLibraryRaise(void* object, uintptr_t returnAddress, const RaisingRegist
   context.rip = returnAddress - kCallLength;
   context.rax = reinterpret_cast<uint64_t>(object);
   context.rdx = returnAddress;
-  context.rbx = registers.rbx;
-  context.rbp = registers.rbp;
-  context.r12 = registers.r12;
-  context.r13 = registers.r13;
-  context.r14 = registers.r14;
-  context.r15 = registers.r15;
-  context.rsp = registers.rsp;
+  context.rbx = raising.rbx;
+  context.rbp = raising.rbp;
+  context.r12 = raising.r12;
+  context.r13 = raising.r13;
+  context.r14 = raising.r14;
+  context.r15 = raising.r15;
+  context.rsp = raising.rsp;
 }
 
 void checkUnwinderRaise(const _Unwind_Exception* header, uintptr_t callerReturnAddress,

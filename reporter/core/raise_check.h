@@ -25,8 +25,9 @@ struct RaisingRegisters {
 // Records a library raise (`__cxa_throw`, `__cxa_rethrow`) for the unwinder raise that
 // follows: the throw site `returnAddress` and the raising registers, which fill the
 // thread's saved context (RIP = the call instruction, RAX = `object`, RDX = the return
-// address). A fault being thrown keeps the fault's context. Does nothing while capture
-// is inactive.
+// address). A raise from inside the C++ runtime library is traced to the call from
+// outside it. A fault being thrown keeps the fault's context. Does nothing while capture
+// is inactive or while a check runs on this thread.
 void noteLibraryRaise(void* object, uintptr_t returnAddress, const RaisingRegisters& registers);
 
 // The check for one unwinder raise (`_Unwind_RaiseException`), called before the real

@@ -11,26 +11,12 @@ namespace zl {
 namespace {
 
 // The C++ runtime's exception header, which sits right before the unwinder header it
-// embeds (the Itanium C++ ABI layout as libstdc++ builds it).
+// embeds (the Itanium C++ ABI layout as libstdc++ builds it). A dependent exception (the
+// copy `std::rethrow_exception` raises) has the same layout, with the primary object in
+// place of the type.
 struct CxaException {
-  std::type_info* exceptionType;
+  void* typeOrPrimaryObject;
   void (*exceptionDestructor)(void*);
-  void (*unexpectedHandler)();
-  std::terminate_handler terminateHandler;
-  CxaException* nextException;
-  int handlerCount;
-  int handlerSwitchValue;
-  const unsigned char* actionRecord;
-  const unsigned char* languageSpecificData;
-  _Unwind_Ptr catchTemp;
-  void* adjustedPtr;
-  _Unwind_Exception unwindHeader;
-};
-
-// The header of `std::rethrow_exception`'s copy: it points at the primary object.
-struct CxaDependentException {
-  void* primaryException;
-  void (*unused)(void*);
   void (*unexpectedHandler)();
   std::terminate_handler terminateHandler;
   CxaException* nextException;
@@ -51,8 +37,14 @@ struct CxaEhGlobals {
 constexpr uint64_t kGnuCxxClass = 0x474e5543432b2b00;      // "GNUCC++\0"
 constexpr uint64_t kGnuCxxDependent = 0x474e5543432b2b01;  // "GNUCC++\1"
 
-const CxaException* headerOfObject(void* object) {
-  return static_cast<const CxaException*>(object) - 1;
+const CxaException* headerOfHeader(const _Unwind_Exception* header) {
+  return reinterpret_cast<const CxaException*>(reinterpret_cast<const char*>(header) -
+                                               offsetof(CxaException, unwindHeader));
+}
+
+const std::type_info* typeOfObject(void* object) {
+  return static_cast<const std::type_info*>(
+      (static_cast<const CxaException*>(object) - 1)->typeOrPrimaryObject);
 }
 
 }  // namespace
@@ -61,17 +53,13 @@ bool readThrownException(const _Unwind_Exception* header, ThrownException& out) 
   const uint64_t exceptionClass = header->exception_class;
   if (exceptionClass == kGnuCxxClass) {
     out.object = const_cast<_Unwind_Exception*>(header + 1);
-    out.type = headerOfObject(out.object)->exceptionType;
-    return true;
+  } else if (exceptionClass == kGnuCxxDependent) {
+    out.object = headerOfHeader(header)->typeOrPrimaryObject;
+  } else {
+    return false;
   }
-  if (exceptionClass == kGnuCxxDependent) {
-    const auto* dependent = reinterpret_cast<const CxaDependentException*>(
-        reinterpret_cast<const char*>(header) - offsetof(CxaDependentException, unwindHeader));
-    out.object = dependent->primaryException;
-    out.type = headerOfObject(out.object)->exceptionType;
-    return true;
-  }
-  return false;
+  out.type = typeOfObject(out.object);
+  return true;
 }
 
 bool readCaughtException(ThrownException& out) {

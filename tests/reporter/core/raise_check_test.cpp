@@ -11,6 +11,7 @@
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "reporter/core/capture_activity.h"
 #include "reporter/core/capture_sink.h"
@@ -33,6 +34,11 @@ constexpr uint64_t kStackMarker = 0x5A4C4D41524B4552;
 }
 [[gnu::noinline]] void rethrowCurrent() {
   throw;
+}
+volatile size_t g_index = 1;
+[[gnu::noinline]] int readPastTheEnd() {
+  const std::vector<int> empty;
+  return empty.at(g_index);
 }
 
 namespace {
@@ -85,6 +91,10 @@ void raiseUncaught(Raise raise) {
 
 [[gnu::noinline]] void outsideAnyHandler() noexcept {
   raiseRuntimeError();
+}
+
+[[gnu::noinline]] void readPastTheEndOutsideAnyHandler() noexcept {
+  readPastTheEnd();
 }
 
 [[gnu::noinline]] void rethrowOutsideAnyHandler() noexcept {
@@ -143,12 +153,16 @@ TEST_F(RaiseCheckTest, CaughtExceptionsReachNoSink) {
     try {
       raiseRuntimeError();
     } catch (...) {
-      throw;
+      rethrowCurrent();
     }
   } catch (const std::runtime_error&) {
   }
   EXPECT_EQ(g_captures, 0);
   EXPECT_GT(handlerFrameWalks(), walksBefore);
+  // The rethrow was the last raise.
+  const LastRaised last = lastRaised();
+  EXPECT_TRUE(last.returnAddress);
+  EXPECT_EQ(symbolAt(last.address), "_ZN2zl14rethrowCurrentEv");
 }
 
 TEST_F(RaiseCheckDeathTest, UncaughtExceptionIsCapturedAtTheRaise) {
@@ -165,6 +179,8 @@ TEST_F(RaiseCheckDeathTest, UncaughtExceptionIsCapturedAtTheRaise) {
       {"throw;", rethrowOutsideAnyHandler,
        "captured St13runtime_error in _ZN2zl14rethrowCurrentEv call 1 kind 0 "
        "context 1"},
+      {"raised inside the runtime library", readPastTheEndOutsideAnyHandler,
+       "captured St12out_of_range in _ZN2zl14readPastTheEndEv call 1 kind 0 context 1"},
       {"std::rethrow_exception", rethrowPointerOutsideAnyHandler,
        "captured St13runtime_error in .* call 1 kind 0 context 0"},
   };
