@@ -100,6 +100,18 @@ TEST_F(ThreadRegistryTest, ThreadsAreRegisteredWithIdsStackBoundsAndCreatorStack
   }
 }
 
+TEST_F(ThreadRegistryTest, ThreadAlreadyRunningRegistersItself) {
+  int local = 0;
+  registerCurrentThread();
+  TZentraThreadEntry entry;
+  ASSERT_TRUE(threadRegistry().find(currentThreadId(), entry));
+  EXPECT_EQ(entry.creatorThreadId, 0);
+  EXPECT_EQ(entry.creatorStackCopySize, 0u);
+  EXPECT_LE(entry.stackLow, reinterpret_cast<uintptr_t>(&local));
+  EXPECT_GT(entry.stackTop, reinterpret_cast<uintptr_t>(&local));
+  threadRegistry().remove(currentThreadId());
+}
+
 // Whether a thread started while a `Scope` is alive finds itself registered.
 template <typename Scope>
 bool registeredWhenStartedIn() {
