@@ -17,7 +17,8 @@ struct CaptureThreadState {
   // Set while the fault handler maps a fault of this thread; a second fault meanwhile
   // cannot be thrown.
   uint8_t inFaultHandler = 0;
-  // Stack pointer at the last fault, 0 when none is pending.
+  // Stack pointer at the last fault, or the raise position of the last exception that
+  // went to the sink; 0 when none. The handling of the exception clears it.
   uintptr_t faultStackPosition = 0;
   // Stack position of the raising code at the last raise.
   uintptr_t raiseFramePosition = 0;

@@ -62,7 +62,6 @@ class ScopedRaiseCheck final {
  public:
   explicit ScopedRaiseCheck(CaptureThreadState& state) : state_(state), errno_(errno) {}
   ~ScopedRaiseCheck() {
-    state_.faultStackPosition = 0;
     state_.raiseGuard.store(0, std::memory_order_release);
     errno = errno_;
   }
@@ -117,7 +116,7 @@ void runRaiseCheck(CaptureThreadState& state, const ThrownException& thrown,
   captured.catchKind = verdict.catchKind;
   captured.context = origin.hasContext ? &state.savedContext : nullptr;
   captured.stackLow = stackPosition;
-  captured.stackTop = state.stackTop;
+  captured.stackTop = stackPosition != 0 ? state.stackTop : 0;
   captured.threadId = threadId;
   deliverCapturedException(captured);
 }
