@@ -55,8 +55,8 @@ bool ElfImage::parse(std::span<const std::uint8_t> file) {
     if (!section) {
       break;
     }
-    sections_.push_back({section->sh_name, section->sh_type, section->sh_link, section->sh_addr,
-                         section->sh_offset, section->sh_size});
+    sections_.push_back({section->sh_name, section->sh_type, section->sh_link, section->sh_flags,
+                         section->sh_addr, section->sh_offset, section->sh_size});
   }
   sectionNamesIndex_ = header->e_shstrndx;
   return true;
@@ -91,6 +91,16 @@ std::optional<ElfSection> ElfImage::section(std::string_view name) const {
     }
   }
   return std::nullopt;
+}
+
+std::vector<std::pair<std::uint64_t, std::uint64_t>> ElfImage::codeRanges() const {
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
+  for (const Section& section : sections_) {
+    if ((section.flags & SHF_EXECINSTR) != 0 && section.size != 0) {
+      ranges.emplace_back(section.address, section.address + section.size);
+    }
+  }
+  return ranges;
 }
 
 void ElfImage::appendFunctions(const Section& symbols, std::vector<ElfSymbol>& out) const {

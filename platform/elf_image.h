@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -37,6 +38,9 @@ class ElfImage final {
 
   std::optional<ElfSection> section(std::string_view name) const;
 
+  // The address ranges [first, second) of the sections that hold code.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> codeRanges() const;
+
   // The defined function symbols of ".dynsym" and, when present, ".symtab", in that order.
   std::vector<ElfSymbol> functionSymbols() const;
 
@@ -58,6 +62,7 @@ class ElfImage final {
     std::uint32_t nameOffset;
     std::uint32_t type;
     std::uint32_t link;
+    std::uint64_t flags;
     std::uint64_t address;
     std::uint64_t offset;
     std::uint64_t size;

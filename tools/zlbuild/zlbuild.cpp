@@ -14,7 +14,9 @@
 #include "reporter/config/options_block_writer.h"
 #include "reporter/config/zentra_module_options.h"
 #include "tools/zlbuild/block_description.h"
+#include "tools/zlbuild/debug_stream_writer.h"
 #include "tools/zlbuild/elf_symbols.h"
+#include "tools/zlbuild/map_file_writer.h"
 #include "tools/zlbuild/module_block_writer.h"
 #include "tools/zlbuild/option_fields.h"
 
@@ -25,7 +27,9 @@ namespace {
 constexpr const char* kUsage =
     "usage: zlbuild [--options FILE] [--location ID=SYMBOL]... [--password TEXT]\n"
     "               [--description TEXT] [--module-version TEXT] [--appended] MODULE\n"
-    "Writes the options block (and the version note) into the linked MODULE.\n";
+    "       zlbuild --map MODULE\n"
+    "Writes the options block (and the version note) into the linked MODULE, or with --map\n"
+    "only the map file next to it.\n";
 
 struct Arguments {
   std::string module;
@@ -124,6 +128,10 @@ int runZlbuild(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return EXIT_SUCCESS;
   }
+  if (argc == 3 && std::string_view(argv[1]) == "--map") {
+    std::string error;
+    return writeModuleMapFile(argv[2], error) ? EXIT_SUCCESS : fail(error);
+  }
   if (argc == 2 && std::string_view(argv[1]) == "--version") {
     std::printf("zlbuild %u\n", zentralog::kReporterBlockVersion);
     return EXIT_SUCCESS;
@@ -148,8 +156,10 @@ int runZlbuild(int argc, char** argv) {
     }
   }
   block.passwordCheck = zentralog::makePasswordCheck(arguments->password);
-  // A debug-data stream without units.
-  block.debugData = std::vector<std::uint8_t>{0, 0, 0, 0};
+  block.debugData = buildDebugStream(arguments->module, arguments->password, error);
+  if (!block.debugData) {
+    return fail(error);
+  }
   std::vector<NewSection> sections;
   if (arguments->version) {
     sections.push_back({std::string(zentralog::kVersionNoteSection),

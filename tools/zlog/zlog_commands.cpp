@@ -6,6 +6,7 @@
 
 #include "zlog_disasm.h"
 #include "zlog_options.h"
+#include "zlog_symbolize.h"
 
 namespace zlog {
 
@@ -29,6 +30,7 @@ std::span<const Command> commands() {
        }},
       {"disasm", "[--bits 32|64] [--origin ADDRESS] HEXBYTES | FILE SYMBOL", runDisasm},
       {"options", "show FILE | set FILE Name=Value...", runOptions},
+      {"symbolize", "[--password TEXT] FILE ADDRESS...", runSymbolize},
   };
   return kCommands;
 }

@@ -1,0 +1,160 @@
+// zlog symbolize: its parsing and output, and its answers against addr2line on a real module
+// whose debug data zlbuild wrote.
+#include "zlog_symbolize.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/elf_image.h"
+#include "platform/mapped_file.h"
+#include "reporter/diag/code_location.h"
+#include "reporter/diag/locate_address.h"
+#include "reporter/diag/zentra_module_info.h"
+#include "reporter/diag/zentra_modules_list.h"
+
+namespace zlog {
+namespace {
+
+TEST(ZlogSymbolize, ParsesAddresses) {
+  const std::pair<const char*, std::optional<std::uint64_t>> cases[] = {
+      {"0x1a2B", 0x1A2B},    {"1a2b", 0x1A2B},
+      {"0X10", 0x10},        {"FFFFFFFFFFFFFFFF", ~0ull},
+      {"", std::nullopt},    {"0x", std::nullopt},
+      {"12g", std::nullopt}, {"1FFFFFFFFFFFFFFFF", std::nullopt},
+  };
+  for (const auto& [text, expected] : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(parseAddress(text), expected);
+  }
+}
+
+TEST(ZlogSymbolize, LineLayout) {
+  zentralog::TCodeLocation location;
+  location.detail = zentralog::dlLine;
+  location.unitName = "unit.cpp";
+  location.className = "ns::Widget";
+  location.procedureName = "paint";
+  location.line = 42;
+  location.linesFromProcedureStart = 3;
+  EXPECT_EQ(symbolizedLine(0x1234, location),
+            "0000000000001234\tdlLine\tunit.cpp\tns::Widget\tpaint\t42\t3");
+  EXPECT_EQ(symbolizedLine(0x10, zentralog::TCodeLocation()),
+            "0000000000000010\tdlNone\t\t\t\t0\t0");
+}
+
+// A line-table tool's answer "path:line[:column][ (discriminator N)]" as the file name
+// without folder and the line; "??" and "?" stay as given.
+std::pair<std::string, std::string> toolAnswer(std::string line) {
+  if (const std::size_t discriminator = line.find(" (discriminator");
+      discriminator != std::string::npos) {
+    line.resize(discriminator);
+  }
+  std::size_t colon = line.rfind(':');
+  const std::size_t previous = colon == 0 ? std::string::npos : line.rfind(':', colon - 1);
+  if (previous != std::string::npos &&
+      line.find_first_not_of("0123456789", previous + 1) == colon) {
+    colon = previous;  // "path:line:column"
+  }
+  const std::string file = line.substr(0, colon);
+  const std::string number = line.substr(colon + 1, line.find(':', colon + 1) - colon - 1);
+  return {std::filesystem::path(file).filename().string(), number};
+}
+
+// Runs a line-table tool over the address file; one answer per address.
+std::vector<std::string> runTool(const std::string& tool, const std::filesystem::path& module,
+                                 const std::filesystem::path& addresses) {
+  const std::filesystem::path output = addresses.parent_path() / (tool + ".txt");
+  const std::string command = tool + " -e '" + module.string() + "' < '" + addresses.string() +
+                              "' > '" + output.string() + "'";
+  std::vector<std::string> answers;
+  if (std::system(command.c_str()) != 0) {
+    return answers;
+  }
+  std::ifstream in(output);
+  for (std::string line; std::getline(in, line);) {
+    answers.push_back(line);
+  }
+  return answers;
+}
+
+bool sameAnswer(const zentralog::TCodeLocation& ours, const std::string& theirs) {
+  const auto [file, line] = toolAnswer(theirs);
+  if (file == "??" || line == "?" || line == "0") {
+    return ours.detail != zentralog::dlLine;
+  }
+  return ours.detail == zentralog::dlLine && ours.unitName == file &&
+         std::to_string(ours.line) == line;
+}
+
+// 2,000 addresses spread evenly over the code of a copy of the application (this test
+// program when the application is not built), its debug data written by zlbuild, looked up
+// by symbolize and by addr2line. Where addr2line differs, elfutils' eu-addr2line, which reads
+// the same line tables with libdw, must agree with us: binutils 2.40 names the compile
+// unit's own file instead of the header for some DWARF 5 rows, and cannot place code of
+// inline functions whose line sequences overlap discarded duplicates.
+TEST(ZlogSymbolize, AgreesWithAddr2line) {
+  const std::filesystem::path folder =
+      std::filesystem::path(testing::TempDir()) / ("zl_symbolize_" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path subject = folder / "subject";
+  std::filesystem::copy_file(SYMBOLIZE_SUBJECT, subject);
+  ASSERT_EQ(std::system(("'" ZLBUILD_PATH "' '" + subject.string() + "'").c_str()), 0);
+
+  platform::MappedFile file;
+  platform::ElfImage image;
+  ASSERT_TRUE(file.open(subject.string()) && image.parse(file.bytes()));
+  std::uint64_t codeSize = 0;
+  for (const auto& [first, end] : image.codeRanges()) {
+    codeSize += end - first;
+  }
+  constexpr std::size_t kSamples = 2000;
+  const std::uint64_t step = codeSize / kSamples;
+  std::vector<std::uint64_t> addresses;
+  for (const auto& [first, end] : image.codeRanges()) {
+    for (std::uint64_t address = first + step / 2; address < end; address += step) {
+      addresses.push_back(address);
+    }
+  }
+  ASSERT_GE(addresses.size(), kSamples);
+  {
+    std::ofstream list(folder / "addresses.txt");
+    for (const std::uint64_t address : addresses) {
+      list << "0x" << std::hex << address << "\n";
+    }
+  }
+  const std::vector<std::string> binutils = runTool("addr2line", subject, folder / "addresses.txt");
+  const std::vector<std::string> elfutils =
+      runTool("eu-addr2line", subject, folder / "addresses.txt");
+  ASSERT_EQ(binutils.size(), addresses.size());
+  ASSERT_EQ(elfutils.size(), addresses.size());
+
+  zentralog::setReportingInternalError();
+  zentralog::TZentraModulesList modules;
+  modules.add(zentralog::TZentraModuleInfo::describeFile(subject.string()));
+  std::size_t agreed = 0;
+  std::size_t explained = 0;
+  for (std::size_t i = 0; i < addresses.size(); ++i) {
+    const zentralog::TCodeLocation ours = symbolizeAddress(modules, addresses[i]);
+    if (sameAnswer(ours, binutils[i])) {
+      ++agreed;
+      continue;
+    }
+    const bool elfutilsAgrees = sameAnswer(ours, elfutils[i]);
+    explained += elfutilsAgrees ? 1 : 0;
+    std::printf(
+        "%s: %s | addr2line: %s | eu-addr2line: %s\n", elfutilsAgrees ? "accepted" : "DISAGREES",
+        symbolizedLine(addresses[i], ours).c_str(), binutils[i].c_str(), elfutils[i].c_str());
+  }
+  std::filesystem::remove_all(folder);
+  std::printf("%zu of %zu addresses agree with addr2line, %zu more with eu-addr2line\n", agreed,
+              addresses.size(), explained);
+  EXPECT_GE((agreed + explained) * 100, addresses.size() * 99);
+}
+
+}  // namespace
+}  // namespace zlog

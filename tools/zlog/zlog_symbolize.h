@@ -1,0 +1,35 @@
+// The "symbolize" subcommand: source locations of addresses of an ELF file.
+#ifndef TOOLS_ZLOG_ZLOG_SYMBOLIZE_H_
+#define TOOLS_ZLOG_ZLOG_SYMBOLIZE_H_
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace zentralog {
+class TZentraModulesList;
+struct TCodeLocation;
+}  // namespace zentralog
+
+namespace zlog {
+
+// The address text: hexadecimal with or without "0x"; nullopt for anything else.
+std::optional<std::uint64_t> parseAddress(std::string_view text);
+
+// One output line: address (16 upper-case hexadecimal digits), detail level name, unit,
+// class, procedure, line, lines from procedure start, separated by tabs.
+std::string symbolizedLine(std::uint64_t address, const zentralog::TCodeLocation& location);
+
+// Looks up ELF virtual addresses of the one module in `modules` with the reporter's own
+// lookup (embedded data, then the external files, then the exported functions).
+zentralog::TCodeLocation symbolizeAddress(zentralog::TZentraModulesList& modules,
+                                          std::uint64_t address);
+
+// zlog symbolize [--password TEXT] FILE ADDRESS...
+int runSymbolize(std::span<char*> args);
+
+}  // namespace zlog
+
+#endif  // TOOLS_ZLOG_ZLOG_SYMBOLIZE_H_
