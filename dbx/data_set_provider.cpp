@@ -170,7 +170,7 @@ TDataSetProvider::ApplyResult TDataSetProvider::applyUpdates(const QList<TFieldD
     if (owned) {
       session.finishWork(transaction, owned, /*success=*/false);
     } else {
-      session.rollbackExplicit();
+      session.endExplicit(/*commit=*/false);
     }
   };
   for (int i = 0; i < deltas.size(); ++i) {

@@ -51,22 +51,13 @@ void DriverSession::startExplicit() {
   check(api_.startTransaction(connection_, &explicit_, &error), error);
 }
 
-void DriverSession::commitExplicit() {
+void DriverSession::endExplicit(bool commit) {
   if (explicit_ == nullptr)
     throw EDatabaseError(QStringLiteral("No transaction active"));
   DbxTransaction* transaction = explicit_;
   explicit_ = nullptr;
   DbxError error{};
-  check(api_.commit(transaction, &error), error);
-}
-
-void DriverSession::rollbackExplicit() {
-  if (explicit_ == nullptr)
-    throw EDatabaseError(QStringLiteral("No transaction active"));
-  DbxTransaction* transaction = explicit_;
-  explicit_ = nullptr;
-  DbxError error{};
-  check(api_.rollback(transaction, &error), error);
+  check(commit ? api_.commit(transaction, &error) : api_.rollback(transaction, &error), error);
 }
 
 DbxTransaction* DriverSession::beginWork(bool* owned) {

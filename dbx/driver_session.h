@@ -33,8 +33,9 @@ class DriverSession {
   // The explicit transaction, null when none is active.
   DbxTransaction* explicitTransaction() const { return explicit_; }
   void startExplicit();
-  void commitExplicit();
-  void rollbackExplicit();
+  // Commits (commit true) or rolls back the explicit transaction; raises when none is active.
+  // The transaction is over even when that fails.
+  void endExplicit(bool commit);
 
   // A transaction for one unit of work: the explicit one when active (owned false), else a
   // new one the caller ends with finishWork (owned true).

@@ -100,11 +100,11 @@ void TSQLConnection::startTransaction() {
 }
 
 void TSQLConnection::commit() {
-  session().commitExplicit();
+  session().endExplicit(/*commit=*/true);
 }
 
 void TSQLConnection::rollback() {
-  session().rollbackExplicit();
+  session().endExplicit(/*commit=*/false);
 }
 
 bool TSQLConnection::inTransaction() const {

@@ -75,6 +75,63 @@ TEST(TSQLConnection, ExplicitTransactionRollsBack) {
   EXPECT_THROW(connection->commit(), EDatabaseError);
 }
 
+// Opens a second connection to database with one parameter line replaced.
+std::unique_ptr<TSQLConnection> connectWith(const TestDatabase& database, const QString& from,
+                                            const QString& to) {
+  auto connection = std::make_unique<TSQLConnection>("Configured");
+  connection->setLoginPrompt(false);
+  connection->setParams(database.params());
+  connection->params().replaceInStrings(from, to);
+  connection->open();
+  return connection;
+}
+
+TEST(TSQLConnection, IsolationDecidesWhatAnOpenTransactionSees) {
+  struct Case {
+    const char* isolation;
+    const char* countAfterOtherInsert;
+  } const cases[] = {{"ReadCommited", "1"}, {"RepeatableRead", "0"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.isolation);
+    TestDatabase database(testing::programSchema());
+    ASSERT_TRUE(database.ok());
+    auto reader = connectWith(database, "Interbase TransIsolation=ReadCommited",
+                              QString("Interbase TransIsolation=") + c.isolation);
+    reader->startTransaction();
+    EXPECT_EQ(firstValue(*reader, "select count(*) from ENSAIOS"), "0");
+    database.connect("Writer")->executeDirect("Insert into ENSAIOS values ('A', 1)");
+    EXPECT_EQ(firstValue(*reader, "select count(*) from ENSAIOS"), c.countAfterOtherInsert);
+    reader->commit();
+  }
+}
+
+TEST(TSQLConnection, WaitOnLocksFalseReportsALockConflictAtOnce) {
+  TestDatabase database(testing::programSchema() + "INSERT INTO ENSAIOS VALUES ('A', 1); COMMIT;");
+  ASSERT_TRUE(database.ok());
+  auto holder = database.connect("Holder");
+  holder->startTransaction();
+  holder->executeDirect("Update ENSAIOS set CODIGOESPEC = 2");
+  auto other = connectWith(database, "WaitOnLocks=True", "WaitOnLocks=False");
+  try {
+    other->executeDirect("Update ENSAIOS set CODIGOESPEC = 3");
+    FAIL() << "no exception";
+  } catch (const ESQLDatabaseError& error) {
+    EXPECT_THAT(error.message().toStdString(),
+                HasSubstr("update conflicts with concurrent update"));
+  }
+  holder->rollback();
+}
+
+TEST(TSQLConnection, CommitRetainKeepsCommittedWorkVisible) {
+  TestDatabase database(testing::programSchema());
+  ASSERT_TRUE(database.ok());
+  auto writer = connectWith(database, "CommitRetain=False", "CommitRetain=True");
+  writer->executeDirect("Insert into ENSAIOS values ('A', 1)");
+  writer->executeDirect("Insert into ENSAIOS values ('B', 2)");
+  EXPECT_EQ(firstValue(*database.connect("Reader"), "select count(*) from ENSAIOS"), "2");
+  EXPECT_EQ(firstValue(*writer, "select count(*) from ENSAIOS"), "2");
+}
+
 TEST(TSQLConnection, ClosingClosesTheOpenQueries) {
   TestDatabase database(testing::programSchema());
   ASSERT_TRUE(database.ok());
