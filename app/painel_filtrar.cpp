@@ -53,6 +53,8 @@ void TPainelFiltrar::BitBtn7Click() {
   setGeometry(32, 104, 841, 177);
   show();
   ComboBox2->setFocus();
+  // As on entering the box with the keyboard: the first key typed replaces the whole text.
+  ComboBox2->lineEdit()->selectAll();
   form_.TravarBotoes();
 }
 

@@ -22,7 +22,8 @@ void TMemo::dropExcess(int position, int charsAdded) {
   const int excess = document()->characterCount() - 1 - maxLength_;
   if (excess <= 0)
     return;
-  const int end = position + charsAdded;
+  // The reported span may count the closing paragraph separator, which no cursor can reach.
+  const int end = std::min(position + charsAdded, document()->characterCount() - 1);
   QTextCursor cursor(document());
   cursor.setPosition(end - std::min(excess, charsAdded));
   cursor.setPosition(end, QTextCursor::KeepAnchor);

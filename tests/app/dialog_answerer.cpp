@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 
 DialogAnswerer::DialogAnswerer() {
   connect(&timer_, &QTimer::timeout, this, &DialogAnswerer::poll);
@@ -29,6 +30,10 @@ void DialogAnswerer::poll() {
   QAbstractButton* choice = box->escapeButton();
   if (!answers_.isEmpty()) {
     const QString wanted = answers_.takeFirst();
+    if (wanted == QLatin1String(kEscape)) {
+      QTest::keyClick(box, Qt::Key_Escape);
+      return;
+    }
     for (QAbstractButton* button : box->buttons()) {
       if (button->text() == wanted)
         choice = button;
@@ -39,4 +44,11 @@ void DialogAnswerer::poll() {
   } else {
     box->reject();
   }
+}
+
+QStringList DialogAnswerer::texts() const {
+  QStringList result;
+  for (const SeenDialog& dialog : seen_)
+    result.append(dialog.text);
+  return result;
 }

@@ -19,16 +19,20 @@ struct SeenDialog {
 };
 
 // Queue answers with answer(); each message box that opens is recorded and closed by
-// clicking the button with the next queued text. A box that opens with no answer queued is
-// recorded and closed with its escape button.
+// clicking the button with the next queued text, or by pressing Escape for kEscape. A box
+// that opens with no answer queued is recorded and closed with its escape button.
 class DialogAnswerer : public QObject {
   Q_OBJECT
 
  public:
+  static constexpr const char* kEscape = "<Escape>";
+
   DialogAnswerer();
 
   void answer(const QString& buttonText) { answers_.append(buttonText); }
   const QList<SeenDialog>& seen() const { return seen_; }
+  // Texts of the boxes seen so far.
+  QStringList texts() const;
 
  private:
   void poll();

@@ -7,13 +7,15 @@
 #include <memory>
 
 #include "app_test_database.h"
+#include "dialog_answerer.h"
 
 class TDM;
 class TForm1;
 
 // Creates the database (schema + `seedSql`), the main window, then the data module on that
 // database with the statement log on, and shows the window, which runs the first
-// activation. `argument` is the command line's first argument (none when null).
+// activation. `argument` is the command line's first argument (none when null). Message
+// boxes are answered by dialogs() from the start, so an unexpected one never blocks a test.
 class ProgramFixture {
  public:
   explicit ProgramFixture(const QString& seedSql, const QString& argument = QString());
@@ -26,12 +28,14 @@ class ProgramFixture {
   TForm1& form() { return *form_; }
   TDM& dm() { return *dm_; }
   AppTestDatabase& database() { return database_; }
+  DialogAnswerer& dialogs() { return dialogs_; }
 
   // Statements sent through the program's connection since the last clearStatements().
   QStringList statements() const;
   void clearStatements();
 
  private:
+  DialogAnswerer dialogs_;
   AppTestDatabase database_;
   std::unique_ptr<TForm1> form_;
   std::unique_ptr<TDM> dm_;

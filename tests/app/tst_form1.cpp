@@ -17,6 +17,7 @@
 #include "dbx/database_location.h"
 #include "dbx/field.h"
 #include "dialog_answerer.h"
+#include "expected_statements.h"
 #include "message_boxes.h"
 #include "program_fixture.h"
 #include "run_especificacoes.h"
@@ -27,9 +28,7 @@
 
 namespace {
 
-const QString kFullList = QStringLiteral(
-    "select CODIGOESPEC, ENSAIO, ESPECIFICACAO from ESPECIFICACOES order by ENSAIO, "
-    "ESPECIFICACAO");
+const QString kFullList = expected::fullList();
 
 const QString kName90 =
     QString(QStringLiteral("Verniz poliuretano bicomponente alto brilho ")) + QString(46, u'x');
@@ -48,8 +47,7 @@ QString seed() {
 }
 
 QString lookup(const QString& code) {
-  return QStringLiteral("Select COMPONENTE from COMPONEN where CODIGO = '") + code +
-         QStringLiteral("'");
+  return expected::productLookup(code);
 }
 
 // Raises from a slot run through the guard.
@@ -223,10 +221,9 @@ void tst_Form1::activationRunsAgainOnlyAfterOwnDialogs() {
   program.database().execute(
       QStringLiteral("update COMPONEN set COMPONENTE = 'Tinta acrílica acetinada' where CODIGO = "
                      "'P1'"));
-  DialogAnswerer answerer;
-  answerer.answer(QStringLiteral("OK"));
+  program.dialogs().answer(QStringLiteral("OK"));
   ShowPlainMessage(QStringLiteral("Especificação incluída com sucesso."));
-  QCOMPARE(answerer.seen().size(), 1);
+  QCOMPARE(program.dialogs().seen().size(), 1);
   QCOMPARE(program.statements(), QStringList{lookup("P1")});
   QCOMPARE(program.form().NomeComponente->text(), QStringLiteral("Tinta acrílica acetinada"));
 }
@@ -269,9 +266,8 @@ void tst_Form1::closingPostsPendingEdit() {
         .setAsString(QStringLiteral("Entre 95 e 105 KU"));
   }
   program.clearStatements();
-  DialogAnswerer answerer;
   QVERIFY(program.form().close());
-  QCOMPARE(answerer.seen().size(), 0);
+  QCOMPARE(program.dialogs().seen().size(), 0);
   QVERIFY(!list.active());
   QCOMPARE(program.database().rows(
                QStringLiteral("select ESPECIFICACAO from ESPECIFICACOES where CODIGOESPEC = 2")),
