@@ -55,10 +55,17 @@ class StreamWriter {
       escape(0, kMaxEscapeCode, false);
       code -= kMaxEscapeCode;
     }
-    while (line > kMaxFourByteLine || line < kMinFourByteLine) {
-      const std::int32_t part = line > 0 ? kMaxFourByteLine : kMinFourByteLine;
-      fourByte(part, 0, false);
-      line -= part;
+    if (line > kMaxFourByteLine || line < kMinFourByteLine) {
+      // The bytes belong to the old line: step over them first, then over the lines.
+      if (code != 0) {
+        record(0, code, false);
+        code = 0;
+      }
+      while (line > kMaxFourByteLine || line < kMinFourByteLine) {
+        const std::int32_t part = line > 0 ? kMaxFourByteLine : kMinFourByteLine;
+        fourByte(part, 0, false);
+        line -= part;
+      }
     }
     record(line, code, procedure.has_value());
     if (procedure) {
