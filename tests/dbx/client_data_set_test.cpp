@@ -221,6 +221,10 @@ TEST_F(EspecificacoesTest, RowChangedByAnotherUserStaysPendingAndBlocksRefresh) 
 TEST_F(EspecificacoesTest, ApplyCommitsTheChangesThatSucceeded) {
   Especificacoes.open();
   otherUserExecutes("Delete from ESPECIFICACOES where CODIGOESPEC = 1");
+  Especificacoes.insert();  // a code the database already has
+  Especificacoes.fieldByName("CODIGOESPEC").setAsInteger(2);
+  Especificacoes.fieldByName("ENSAIO").setAsString("Brilho");
+  Especificacoes.post();
   for (const char* ensaio : {"Cor", "pH"}) {
     locate(ensaio);
     Especificacoes.edit();
@@ -228,10 +232,18 @@ TEST_F(EspecificacoesTest, ApplyCommitsTheChangesThatSucceeded) {
     Especificacoes.post();
   }
 
-  EXPECT_EQ(Especificacoes.applyUpdates(-1), 1);
+  EXPECT_EQ(Especificacoes.applyUpdates(-1), 2);
 
-  EXPECT_EQ(Especificacoes.changeCount(), 1);
+  EXPECT_EQ(Especificacoes.changeCount(), 2);
   EXPECT_THAT(storedRows(), ElementsAre("2|Odor|<null>", "3|pH|Conforme padrão"));
+  locate("Brilho");
+  EXPECT_EQ(Especificacoes.updateStatus(), UpdateStatus::kInserted);
+  EXPECT_THAT(Especificacoes.updateErrorText().toStdString(),
+              ::testing::HasSubstr("violation of PRIMARY or UNIQUE KEY constraint"));
+  // The pending changes go again with the next apply.
+  otherUserExecutes("Delete from ESPECIFICACOES where CODIGOESPEC = 2");
+  EXPECT_EQ(Especificacoes.applyUpdates(-1), 1);
+  EXPECT_THAT(storedRows(), ElementsAre("2|Brilho|<null>", "3|pH|Conforme padrão"));
 }
 
 TEST_F(EspecificacoesTest, RefreshKeepsThePositionNumber) {

@@ -18,10 +18,12 @@ using testing::TestDatabase;
 
 const QString kValuesSchema =
     "CREATE TABLE VALORES (ID INTEGER NOT NULL, TEXTO VARCHAR(20), FIXO CHAR(6),"
-    " NUMERO INTEGER, GRANDE BIGINT, PRECO NUMERIC(9,2), NOTA BLOB SUB_TYPE TEXT);"
-    "INSERT INTO VALORES VALUES (1, 'Ação', 'ab', -42, 9876543210, 12.5, 'Observação longa');"
-    "INSERT INTO VALORES VALUES (2, NULL, NULL, NULL, NULL, NULL, NULL);"
-    "INSERT INTO VALORES VALUES (3, 'x  ', 'çõ', 0, 0, 0, '');"
+    " NUMERO INTEGER, GRANDE BIGINT, PRECO NUMERIC(9,2), NOTA BLOB SUB_TYPE TEXT,"
+    " DIA DATE, MOMENTO TIMESTAMP, ATIVO BOOLEAN, RAZAO DOUBLE PRECISION);"
+    "INSERT INTO VALORES VALUES (1, 'Ação', 'ab', -42, 9876543210, 12.5, 'Observação longa',"
+    " '2024-03-05', '2024-03-05 14:07:09', TRUE, 0.25);"
+    "INSERT INTO VALORES VALUES (2, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);"
+    "INSERT INTO VALORES VALUES (3, 'x  ', 'çõ', 0, 0, 0, '', NULL, NULL, FALSE, -1.5);"
     "COMMIT;";
 
 class TSQLQueryTest : public ::testing::Test {
@@ -56,11 +58,18 @@ TEST_F(TSQLQueryTest, ReadsValuesAsTextAndInteger) {
       {1, "GRANDE", "9876543210", std::nullopt},
       {1, "PRECO", "12.5", std::nullopt},
       {1, "NOTA", "Observação longa", std::nullopt},
+      {1, "DIA", "2024-03-05", std::nullopt},
+      {1, "MOMENTO", "2024-03-05 14:07:09", std::nullopt},
+      {1, "ATIVO", "True", std::nullopt},
+      {1, "RAZAO", "0.25", std::nullopt},
       {2, "TEXTO", "", 0},  // NULL reads as empty text and 0
       {2, "NUMERO", "", 0},
       {3, "TEXTO", "x  ", std::nullopt},  // VARCHAR keeps what was stored
       {3, "FIXO", "çõ    ", std::nullopt},
       {3, "NUMERO", "0", 0},
+      {3, "ATIVO", "False", std::nullopt},
+      {3, "NOTA", "", std::nullopt},
+      {2, "NOTA", "", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.field) + " of row " + std::to_string(c.id));

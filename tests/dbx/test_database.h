@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
+#include <ostream>
 
 #include "dbx/sql_connection.h"
 
@@ -47,5 +48,10 @@ class TestDatabase {
 QStringList programParams(const QString& database);
 
 }  // namespace dbx::testing
+
+// Lets gtest and gmock print QString values in failure messages.
+inline void PrintTo(const QString& text, std::ostream* out) {
+  *out << '"' << text.toStdString() << '"';
+}
 
 #endif  // TESTS_DBX_TEST_DATABASE_H_
