@@ -5,7 +5,8 @@
 #   start   makes sure SYSDBA's password is "plumbfern" (set on security3.fdb as user firebird
 #           while no server runs), fixes the ownership of the server's folders, starts fbguard
 #           as user firebird and waits until the server answers. Does nothing when the server
-#           this script started is still running.
+#           this script started is still running, or when another Firebird server already
+#           answers on 127.0.0.1 and accepts that password (that one is left running by stop).
 #   stop    stops the server this script started (SIGTERM to fbguard, which stops the server).
 #   status  exit 0 when the server this script started is running.
 # Needs root (or password-less sudo). The pid is kept in /run/firebird3.0/dbx-fbguard.pid.
@@ -40,6 +41,18 @@ wait_for() {
   "$@"
 }
 
+# True when the server on 127.0.0.1 accepts SYSDBA with the password. The security database
+# refuses remote access, but only after the login succeeded, so its error tells the two apart.
+login_works() {
+  local answer
+  answer=$(echo "select 1 from rdb\$database;" |
+    isql-fb -q -user SYSDBA -password "$password" 127.0.0.1:security.db 2>&1 || true)
+  case "$answer" in
+    *"user name and password are not defined"* | *"Unable to complete network request"*) return 1 ;;
+    *) return 0 ;;
+  esac
+}
+
 set_password() {
   # Embedded access to the security database, as the server's own user and lock folder.
   echo "CREATE OR ALTER USER SYSDBA PASSWORD '$password'; COMMIT;" |
@@ -52,7 +65,11 @@ start() {
     return 0
   fi
   if port_open; then
-    echo "$0: another program already listens on 127.0.0.1:3050" >&2
+    if login_works; then
+      echo "using the Firebird server already running on 127.0.0.1:3050"
+      return 0
+    fi
+    echo "$0: another program listens on 127.0.0.1:3050 and refuses SYSDBA/$password" >&2
     exit 1
   fi
   install -d -o firebird -g firebird -m 0770 "$rundir" /tmp/firebird
