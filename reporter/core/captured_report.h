@@ -12,6 +12,7 @@
 
 #include "reporter/core/report_formatters.h"
 #include "reporter/core/saved_context.h"
+#include "reporter/core/zentra_processes_list.h"
 #include "reporter/diag/code_location.h"
 
 namespace zentralog {
@@ -44,16 +45,6 @@ struct ReportModule {
   std::string version;
   std::uint64_t size = 0;
   std::optional<DateTimeParts> modified;
-};
-
-struct ReportProcess {
-  std::uint32_t id = 0;
-  std::string fileName;  // full path, or the executable's name
-  std::string description;
-  std::string version;
-  std::uint64_t memory = 0;  // resident bytes
-  std::uint32_t priorityClass = 0;
-  std::uint32_t threads = 0;  // 0: unknown
 };
 
 // The bytes around the fault: 16 stack slots from the stack position and 256 bytes from the
@@ -142,8 +133,8 @@ struct CapturedReport {
   std::optional<std::vector<ReportStackRow>> stack;
   std::vector<ReportThread> threads;
 
-  std::vector<ReportModule> modules;     // sorted by handle
-  std::vector<ReportProcess> processes;  // sorted by id
+  std::vector<ReportModule> modules;          // sorted by handle
+  std::vector<TZentraProcessInfo> processes;  // sorted by id
   std::optional<zl::SavedContext> context;
   std::optional<ReportMemoryDump> dump;
   std::string assemblerListing;  // the listing around the exception address

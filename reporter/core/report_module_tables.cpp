@@ -55,7 +55,7 @@ std::string composeProcessesSection(const CapturedReport& report,
   TextTable table({options.Text(133), options.Text(134), options.Text(135), options.Text(136),
                    options.Text(137), options.Text(138), options.Text(139), options.Text(140)},
                   {});
-  for (const ReportProcess& process : report.processes) {
+  for (const TZentraProcessInfo& process : report.processes) {
     table.addRow({std::to_string(process.id), std::string(fileNameOf(process.fileName)),
                   process.description, process.version, std::to_string(process.memory),
                   std::string(priorityName(process.priorityClass)),

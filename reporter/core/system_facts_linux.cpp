@@ -1,0 +1,267 @@
+// The computer's facts on Linux: passwd, /proc, statvfs, the X11 screen, /sys/class/drm,
+// CUPS options, os-release, uname, the locale, getifaddrs, the route table, the resolver
+// configuration and DHCP lease files.
+#include "reporter/core/system_facts.h"
+
+#include <arpa/inet.h>
+#include <dlfcn.h>
+#include <ifaddrs.h>
+#include <langinfo.h>
+#include <locale.h>
+#include <net/if.h>
+#include <pwd.h>
+#include <sys/statvfs.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "reporter/config/user_folders.h"
+#include "reporter/core/system_text_parsers.h"
+
+namespace zentralog {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readText(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+std::string firstLine(const fs::path& path) {
+  std::string text = readText(path);
+  return text.substr(0, text.find('\n'));
+}
+
+void readUser(SystemFacts& facts) {
+  passwd entry{};
+  passwd* found = nullptr;
+  char buffer[4096];
+  if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr) {
+    facts.userId = entry.pw_name != nullptr ? entry.pw_name : "";
+    facts.userName = gecosFullName(entry.pw_gecos != nullptr ? entry.pw_gecos : "");
+  }
+  if (const auto sets = parseCapabilities(readText("/proc/self/status"))) {
+    facts.privileges = privilegesOf(*sets);
+  }
+}
+
+void readDisk(const std::string& programFile, SystemFacts& facts) {
+  struct statvfs disk {};
+  if (programFile.empty() || statvfs(programFile.c_str(), &disk) != 0) {
+    return;
+  }
+  facts.totalDisk = static_cast<std::uint64_t>(disk.f_blocks) * disk.f_frsize;
+  facts.freeDisk = static_cast<std::uint64_t>(disk.f_bavail) * disk.f_frsize;
+}
+
+// The environment's locale name for `category`, as setlocale would choose it.
+std::string environmentLocale(const char* category) {
+  for (const char* name : {"LC_ALL", category, "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && value[0] != '\0') {
+      return value;
+    }
+  }
+  return {};
+}
+
+void readLocale(SystemFacts& facts) {
+  const LocaleNames names = parseLocaleName(environmentLocale("LC_MESSAGES"));
+  facts.osLanguage = names.language;
+  facts.osCharset = names.codeset;
+  if (locale_t locale = newlocale(LC_CTYPE_MASK | LC_NUMERIC_MASK, "", nullptr)) {
+    if (facts.osCharset.empty()) {
+      facts.osCharset = nl_langinfo_l(CODESET, locale);
+    }
+    facts.decimalSeparator = nl_langinfo_l(RADIXCHAR, locale);
+    freelocale(locale);
+  }
+}
+
+// The X11 screen, through libX11 loaded at run time so that the program does not need it.
+void readDisplay(SystemFacts& facts) {
+  const char* name = std::getenv("DISPLAY");
+  if (name == nullptr || name[0] == '\0') {
+    return;
+  }
+  void* library = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+  if (library == nullptr) {
+    return;
+  }
+  using OpenDisplay = void* (*)(const char*);
+  using CloseDisplay = int (*)(void*);
+  using DisplayValue = int (*)(void*, int);
+  using DefaultScreen = int (*)(void*);
+  const auto open = reinterpret_cast<OpenDisplay>(dlsym(library, "XOpenDisplay"));
+  const auto close = reinterpret_cast<CloseDisplay>(dlsym(library, "XCloseDisplay"));
+  const auto screenOf = reinterpret_cast<DefaultScreen>(dlsym(library, "XDefaultScreen"));
+  const auto width = reinterpret_cast<DisplayValue>(dlsym(library, "XDisplayWidth"));
+  const auto height = reinterpret_cast<DisplayValue>(dlsym(library, "XDisplayHeight"));
+  const auto heightMm = reinterpret_cast<DisplayValue>(dlsym(library, "XDisplayHeightMM"));
+  const auto depth = reinterpret_cast<DisplayValue>(dlsym(library, "XDefaultDepth"));
+  if (open && close && screenOf && width && height && heightMm && depth) {
+    if (void* display = open(name)) {
+      const int screen = screenOf(display);
+      facts.displayWidth = width(display, screen);
+      facts.displayHeight = height(display, screen);
+      facts.displayDepth = depth(display, screen);
+      const int millimetres = heightMm(display, screen);
+      if (millimetres > 0) {
+        facts.displayDpi = static_cast<int>(*facts.displayHeight * 25.4 / millimetres + 0.5);
+      }
+      close(display);
+    }
+  }
+  dlclose(library);
+}
+
+// The first DRM card: its driver with the driver's version and the video memory when the
+// kernel tells them.
+void readVideoCard(SystemFacts& facts) {
+  std::error_code error;
+  for (fs::directory_iterator entry("/sys/class/drm", error), end; !error && entry != end;
+       entry.increment(error)) {
+    const std::string card = entry->path().filename().string();
+    const fs::path device = entry->path() / "device";
+    if (!card.starts_with("card") || card.find('-') != std::string::npos ||
+        !fs::exists(device / "driver", error)) {
+      continue;
+    }
+    const std::string driver = fs::read_symlink(device / "driver", error).filename().string();
+    std::string adapter = driver;
+    const std::string vendor = firstLine(device / "vendor");
+    const std::string model = firstLine(device / "device");
+    if (vendor.starts_with("0x") && model.starts_with("0x")) {
+      adapter += " [" + vendor.substr(2) + ":" + model.substr(2) + "]";
+    }
+    const std::string version = firstLine(fs::path("/sys/module") / driver / "version");
+    std::uint64_t memory = 0;
+    const std::string vram = firstLine(device / "mem_info_vram_total");
+    std::from_chars(vram.data(), vram.data() + vram.size(), memory);
+    facts.videoCard =
+        adapter + " (driver " + version + " - RAM " + std::to_string(memory >> 20) + " MB)";
+    return;
+  }
+}
+
+void readPrinter(SystemFacts& facts) {
+  const char* home = std::getenv("HOME");
+  for (const fs::path& options : {fs::path(home != nullptr ? home : "/") / ".cups/lpoptions",
+                                  fs::path("/etc/cups/lpoptions")}) {
+    facts.printer = parseDefaultPrinter(readText(options));
+    if (!facts.printer.empty()) {
+      return;
+    }
+  }
+  // The server's own default, when its configuration is readable.
+  const std::string conf = readText("/etc/cups/printers.conf");
+  const std::size_t tag = conf.find("<DefaultPrinter ");
+  if (tag != std::string::npos) {
+    const std::size_t start = tag + 16;
+    facts.printer = conf.substr(start, conf.find('>', start) - start);
+  }
+}
+
+void readOperatingSystem(SystemFacts& facts) {
+  facts.osType = parsePrettyName(readText("/etc/os-release"));
+  if (facts.osType.empty()) {
+    facts.osType = parsePrettyName(readText("/usr/lib/os-release"));
+  }
+  utsname names{};
+  if (uname(&names) == 0) {
+    facts.osBuild = names.release;
+    facts.osUpdate = names.version;
+  }
+}
+
+// Whether a DHCP client recorded a lease for the interface: systemd-networkd, dhclient,
+// NetworkManager or dhcpcd.
+bool holdsDhcpLease(const std::string& interface) {
+  std::error_code error;
+  const unsigned index = if_nametoindex(interface.c_str());
+  if (index != 0 && fs::exists("/run/systemd/netif/leases/" + std::to_string(index), error)) {
+    return true;
+  }
+  for (const char* folder : {"/var/lib/dhcp", "/var/lib/dhclient", "/var/lib/NetworkManager",
+                             "/var/lib/dhcpcd", "/run/dhcpcd"}) {
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+      const std::string name = entry->path().filename().string();
+      if (!name.ends_with(".lease") && !name.ends_with(".leases")) {
+        continue;
+      }
+      if (name.find(interface) != std::string::npos ||
+          readText(entry->path()).find("interface \"" + interface + "\"") != std::string::npos) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+void readNetwork(SystemFacts& facts) {
+  ifaddrs* addresses = nullptr;
+  if (getifaddrs(&addresses) != 0) {
+    return;
+  }
+  const auto gateways = parseDefaultGateways(readText("/proc/net/route"));
+  const std::vector<std::string> dns = parseNameServers(readText("/etc/resolv.conf"));
+  std::vector<ReportAdapter> adapters;
+  for (const ifaddrs* entry = addresses; entry != nullptr; entry = entry->ifa_next) {
+    if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET ||
+        (entry->ifa_flags & IFF_LOOPBACK) != 0) {
+      continue;
+    }
+    const auto dotted = [](const sockaddr* address) {
+      char text[INET_ADDRSTRLEN] = {};
+      if (address != nullptr) {
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text,
+                  sizeof text);
+      }
+      return std::string(text);
+    };
+    ReportAdapter adapter;
+    adapter.address = dotted(entry->ifa_addr);
+    adapter.mask = dotted(entry->ifa_netmask);
+    const auto gateway = gateways.find(entry->ifa_name);
+    adapter.gateway = gateway == gateways.end() ? "" : gateway->second;
+    adapter.dnsServers = dns;
+    adapter.dhcp = holdsDhcpLease(entry->ifa_name);
+    adapters.push_back(std::move(adapter));
+  }
+  freeifaddrs(addresses);
+  facts.adapters = std::move(adapters);
+}
+
+}  // namespace
+
+SystemFacts readSystemFacts(const std::string& programFile) {
+  SystemFacts facts;
+  readUser(facts);
+  facts.computerName = computerName();
+  const MemoryFigures memory = parseMemInfo(readText("/proc/meminfo"));
+  facts.totalMemory = memory.total;
+  facts.freeMemory = memory.available;
+  readDisk(programFile, facts);
+  facts.systemUpTime = parseUptime(readText("/proc/uptime"));
+  facts.processor = parseProcessorName(readText("/proc/cpuinfo"));
+  readLocale(facts);
+  readDisplay(facts);
+  readVideoCard(facts);
+  readPrinter(facts);
+  readOperatingSystem(facts);
+  readNetwork(facts);
+  return facts;
+}
+
+}  // namespace zentralog

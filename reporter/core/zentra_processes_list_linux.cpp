@@ -1,0 +1,71 @@
+// Reading the processes from /proc.
+#include <unistd.h>
+
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "reporter/core/report_formatters.h"
+#include "reporter/core/system_text_parsers.h"
+#include "reporter/core/zentra_processes_list.h"
+#include "reporter/diag/zentra_module_info.h"
+
+namespace zentralog {
+
+namespace {
+
+std::string readText(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+bool describeProcess(std::uint32_t id, TZentraProcessInfo& process) {
+  const std::filesystem::path folder = "/proc/" + std::to_string(id);
+  const std::optional<ProcessStat> stat = parseProcessStat(readText(folder / "stat"));
+  if (!stat) {
+    return false;
+  }
+  std::error_code error;
+  const std::filesystem::path executable = std::filesystem::read_symlink(folder / "exe", error);
+  process.id = id;
+  process.fileName = error ? stat->name : executable.string();
+  if (process.fileName.empty()) {
+    return false;
+  }
+  // A version is only known for names that carry one ("libx.so.1.2"); there is no
+  // description resource on this system.
+  if (fileNameOf(process.fileName).find('.') != std::string_view::npos) {
+    process.version = versionFromFileName(process.fileName);
+  }
+  process.memory = stat->residentPages * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+  process.priorityClass = priorityClassOfNice(stat->nice, stat->realTime);
+  process.threads = stat->threads;
+  return true;
+}
+
+}  // namespace
+
+void TZentraProcessesList::EnumerateProcesses() {
+  std::vector<TZentraProcessInfo> found;
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry("/proc", error), end; !error && entry != end;
+       entry.increment(error)) {
+    const std::string name = entry->path().filename().string();
+    std::uint32_t id = 0;
+    const auto [last, failure] = std::from_chars(name.data(), name.data() + name.size(), id);
+    if (failure != std::errc() || last != name.data() + name.size()) {
+      continue;
+    }
+    TZentraProcessInfo process;
+    if (describeProcess(id, process)) {
+      found.push_back(std::move(process));
+    }
+  }
+  assign(std::move(found));
+}
+
+}  // namespace zentralog
