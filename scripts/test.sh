@@ -8,6 +8,15 @@ build=${BUILD_DIR:-$top/build}
 bash "$top/scripts/setup-debian.sh"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build"
+
+# Fuzzing first, with its long output kept in a file, so that CTest's summary closes the run.
+fuzz_log="$build/fuzz.log"
+if ! bash "$top/scripts/fuzz.sh" >"$fuzz_log" 2>&1; then
+  tail -n 60 "$fuzz_log"
+  echo "fuzzing failed (whole output in $fuzz_log)" >&2
+  exit 1
+fi
+grep '^fuzz.sh:' "$fuzz_log" || true
+
 cd "$build"
 ctest --output-on-failure --timeout 900 -j "$(nproc)"
-bash "$top/scripts/fuzz.sh"
