@@ -17,9 +17,10 @@ struct RegionCache {
   bool valid = false;
 };
 
+// Never destroyed: the hooking finalisation looks regions up after static destructors ran.
 RegionCache& regionCache() {
-  static RegionCache cache;
-  return cache;
+  static RegionCache* cache = new RegionCache();
+  return *cache;
 }
 
 std::vector<MemoryRegion> readRegionTable() {

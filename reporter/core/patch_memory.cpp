@@ -12,9 +12,10 @@ namespace {
 
 constexpr std::uintptr_t kPageSize = 4096;
 
+// Never destroyed: finalisation patches after static destructors ran.
 std::mutex& patchLock() {
-  static std::mutex lock;
-  return lock;
+  static std::mutex* lock = new std::mutex();
+  return *lock;
 }
 
 bool fitsRel32(std::int64_t value) {

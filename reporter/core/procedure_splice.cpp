@@ -2,6 +2,7 @@
 // into a trampoline placed within rel32 reach, and relocate what is position-dependent.
 #include "reporter/core/procedure_splice.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -166,6 +167,20 @@ TSpliceRecord buildSplice(std::uintptr_t procedure, std::uintptr_t target,
   return record;
 }
 
+// The record of a procedure given by its own address or by an import stub that leads to it.
+// The own address comes first: a spliced entry that starts with the 14-byte absolute jump
+// looks like a stub itself.
+std::vector<TSpliceRecord>::iterator findSplice(std::vector<TSpliceRecord>& splices,
+                                                std::uintptr_t address) {
+  const auto at = [&splices](std::uintptr_t procedure) {
+    return std::find_if(splices.begin(), splices.end(), [procedure](const TSpliceRecord& record) {
+      return record.procedure == procedure;
+    });
+  };
+  const auto own = at(address);
+  return own != splices.end() ? own : at(ResolveImportJump(address));
+}
+
 }  // namespace
 
 void* SpliceProcedure(void* procedure, void* newProcedure, const std::string& name) {
@@ -179,10 +194,9 @@ void* SpliceProcedure(void* procedure, void* newProcedure, const std::string& na
     throw EHookingError(name);
   }
   std::lock_guard<std::mutex> guard(lists->lock);
-  for (const TSpliceRecord& record : lists->splices) {
-    if (record.procedure == entry) {
-      return record.trampoline;
-    }
+  const auto existing = findSplice(lists->splices, reinterpret_cast<std::uintptr_t>(procedure));
+  if (existing != lists->splices.end()) {
+    return existing->trampoline;
   }
   TSpliceRecord record;
   try {
@@ -202,20 +216,18 @@ void* SpliceProcedure(void* procedure, void* newProcedure, const std::string& na
 }
 
 bool UnspliceProcedure(void* procedure) {
-  const std::uintptr_t entry = ResolveImportJump(reinterpret_cast<std::uintptr_t>(procedure));
   HookingLists* lists = hookingLists();
   if (lists == nullptr) {
     return false;
   }
   std::lock_guard<std::mutex> guard(lists->lock);
-  for (auto it = lists->splices.begin(); it != lists->splices.end(); ++it) {
-    if (it->procedure == entry) {
-      RestoreSplice(*it);
-      lists->splices.erase(it);
-      return true;
-    }
+  const auto it = findSplice(lists->splices, reinterpret_cast<std::uintptr_t>(procedure));
+  if (it == lists->splices.end()) {
+    return false;
   }
-  return false;
+  RestoreSplice(*it);
+  lists->splices.erase(it);
+  return true;
 }
 
 void RestoreSplice(const TSpliceRecord& record) {

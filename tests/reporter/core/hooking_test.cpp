@@ -27,6 +27,7 @@ int callWithZeroFlag(void* procedure, int value);  // ZF = (value == 0), then ju
 long spliceRipLoad();                              // loads a quadword RIP-relative
 int spliceRelativeCall();                          // calls a helper returning 7, adds 1
 int spliceStubTarget();                            // returns 5
+int spliceLongEntry();                             // 17 bytes of arithmetic, returns 15
 }
 
 asm(R"(
@@ -74,6 +75,15 @@ spliceSevenHelper:
   .type spliceStubTarget, @function
 spliceStubTarget:
   mov eax, 5
+  ret
+  .globl spliceLongEntry
+  .type spliceLongEntry, @function
+spliceLongEntry:
+  mov eax, 1
+  add eax, 2
+  add eax, 3
+  add eax, 4
+  add eax, 5
   ret
   .att_syntax prefix
   .popsection
@@ -327,6 +337,51 @@ TEST(SpliceProcedure, RelocatesRipRelativeOperandsAndCalls) {
   EXPECT_TRUE(zentralog::UnspliceProcedure(reinterpret_cast<void*>(&spliceRelativeCall)));
   EXPECT_EQ(spliceRipLoad(), 0x1122334455667788);
   EXPECT_EQ(spliceRelativeCall(), 8);
+}
+
+// A replacement more than 2 GiB away takes the 14-byte absolute jump, so the splice
+// covers more instructions.
+TEST(SpliceProcedure, ReachesFarReplacementsWithAnAbsoluteJump) {
+  const auto entry = reinterpret_cast<std::uintptr_t>(&spliceLongEntry);
+  void* far = nullptr;
+  for (std::uintptr_t hint = 0x7E0000000000; hint > 0x100000000000 && far == nullptr;
+       hint -= 0x10000000000) {
+    void* page = mmap(reinterpret_cast<void*>(hint), 4096, PROT_READ | PROT_WRITE | PROT_EXEC,
+                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    const auto address = reinterpret_cast<std::uintptr_t>(page);
+    const std::uintptr_t distance = address > entry ? address - entry : entry - address;
+    if (page != MAP_FAILED && distance > 0x100000000) {
+      far = page;
+    } else if (page != MAP_FAILED) {
+      munmap(page, 4096);
+    }
+  }
+  ASSERT_NE(far, nullptr);
+  const std::uint8_t returns77[] = {0xB8, 77, 0, 0, 0, 0xC3};
+  std::memcpy(far, returns77, sizeof returns77);
+  const std::vector<std::uint8_t> before =
+      bytesAt(reinterpret_cast<const void*>(&spliceLongEntry), 18);
+
+  auto* trampoline = reinterpret_cast<int (*)()>(
+      zentralog::SpliceProcedure(reinterpret_cast<void*>(&spliceLongEntry), far, "far"));
+  EXPECT_EQ(bytesAt(reinterpret_cast<const void*>(&spliceLongEntry), 2),
+            (std::vector<std::uint8_t>{0xFF, 0x25}));
+  EXPECT_EQ(spliceLongEntry(), 77);
+  EXPECT_EQ(trampoline(), 15);
+  // The patched entry now reads like an import stub; it is still the spliced procedure.
+  EXPECT_EQ(reinterpret_cast<void*>(trampoline),
+            zentralog::SpliceProcedure(reinterpret_cast<void*>(&spliceLongEntry), far, "far"));
+  EXPECT_TRUE(zentralog::UnspliceProcedure(reinterpret_cast<void*>(&spliceLongEntry)));
+  EXPECT_EQ(bytesAt(reinterpret_cast<const void*>(&spliceLongEntry), 18), before);
+  munmap(far, 4096);
+}
+
+TEST(HookingExceptions, FormatTheirMessages) {
+  EXPECT_STREQ(EProcNull("libc.so.6.puts").what(),
+               "Cannot hook a null procedure (\"libc.so.6.puts\").");
+  EXPECT_STREQ(EHookingError("Run").what(), "Cannot hook the procedure \"Run\".");
+  EXPECT_STREQ(zentralog::ESharedArea("/usr/lib/libx.so").what(),
+               "Cannot hook the module \"/usr/lib/libx.so\" located into the shared-area.");
 }
 
 TEST(SpliceProcedure, RaisesForNilAndUnreadableProcedures) {
