@@ -18,14 +18,7 @@
 #include "reporter/core/external_exceptions.h"
 #include "reporter/core/privileged_instruction.h"
 #include "reporter/core/saved_context_linux.h"
-
-// The unwinder's lookup of the frame description covering a code address.
-struct dwarf_eh_bases {
-  void* tbase;
-  void* dbase;
-  void* func;
-};
-extern "C" const void* _Unwind_Find_FDE(void* pc, struct dwarf_eh_bases* bases);
+#include "reporter/core/unwinder_lookup.h"
 
 namespace zl {
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <new>
 
+#include "reporter/core/frame_personality.h"
 #include "reporter/core/lsda_reader.h"
 #include "reporter/core/thread_start_wrapper.h"
 
@@ -38,7 +39,10 @@ _Unwind_Reason_Code judgeFrame(_Unwind_Context* context, void* argument) {
     case LsdaFrameVerdict::kUnreadable:
       return _URC_NO_REASON;
     case LsdaFrameVerdict::kTerminate:
-      return _URC_NORMAL_STOP;
+      // Only the C++ personality terminates at a gap in the table; the C personality
+      // (cleanups of C code built with -fexceptions) lets the exception pass. Asked only
+      // here, as the lookup costs a second search for the frame description.
+      return usesCxxPersonality(ip) ? _URC_NORMAL_STOP : _URC_NO_REASON;
     case LsdaFrameVerdict::kCatchAll:
       kind = HandlerFrameKind::kCatchAll;
       break;

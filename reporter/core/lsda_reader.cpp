@@ -2,122 +2,13 @@
 
 #include <cstring>
 
+#include "reporter/core/dwarf_pointer_reader.h"
+
 namespace zl {
 
 namespace {
 
 constexpr uint8_t kOmit = 0xff;
-constexpr uint8_t kIndirect = 0x80;
-constexpr uint8_t kFormatMask = 0x0f;
-constexpr uint8_t kApplicationMask = 0x70;
-constexpr uint8_t kAbsolute = 0x00;
-constexpr uint8_t kPcRelative = 0x10;
-
-// A cursor over the table. Reading stops being valid once `ok` is cleared.
-struct Cursor {
-  const uint8_t* p;
-  bool ok = true;
-
-  template <typename T>
-  T fixed() {
-    T value;
-    std::memcpy(&value, p, sizeof value);
-    p += sizeof value;
-    return value;
-  }
-
-  // Reads a LEB128 number; a signed one is sign-extended from its last byte.
-  uint64_t leb(bool isSigned) {
-    uint64_t value = 0;
-    unsigned shift = 0;
-    uint8_t byte;
-    do {
-      byte = *p++;
-      if (shift < 64) {
-        value |= static_cast<uint64_t>(byte & 0x7f) << shift;
-      }
-      shift += 7;
-    } while (byte & 0x80);
-    if (isSigned && shift < 64 && (byte & 0x40)) {
-      value |= ~uint64_t{0} << shift;
-    }
-    return value;
-  }
-  uint64_t uleb() { return leb(false); }
-  int64_t sleb() { return static_cast<int64_t>(leb(true)); }
-
-  // Reads a value in the unwinder's pointer encoding `encoding`. Data-relative and
-  // text-relative bases are not used by g++ on x86-64 and clear `ok`.
-  uintptr_t encoded(uint8_t encoding) {
-    const uint8_t* start = p;
-    uint64_t value = 0;
-    switch (encoding & kFormatMask) {
-      case 0x00:
-      case 0x04:
-      case 0x0c:
-        value = fixed<uint64_t>();
-        break;
-      case 0x01:
-        value = uleb();
-        break;
-      case 0x02:
-        value = fixed<uint16_t>();
-        break;
-      case 0x03:
-        value = fixed<uint32_t>();
-        break;
-      case 0x09:
-        value = static_cast<uint64_t>(sleb());
-        break;
-      case 0x0a:
-        value = static_cast<uint64_t>(static_cast<int64_t>(fixed<int16_t>()));
-        break;
-      case 0x0b:
-        value = static_cast<uint64_t>(static_cast<int64_t>(fixed<int32_t>()));
-        break;
-      default:
-        ok = false;
-        return 0;
-    }
-    // A zero stays zero whatever the encoding: it is how the table says "none" (the
-    // type entry of `catch (...)`).
-    if (value == 0) {
-      return 0;
-    }
-    switch (encoding & kApplicationMask) {
-      case kAbsolute:
-        break;
-      case kPcRelative:
-        value += reinterpret_cast<uintptr_t>(start);
-        break;
-      default:
-        ok = false;
-        return 0;
-    }
-    if (encoding & kIndirect) {
-      std::memcpy(&value, reinterpret_cast<const void*>(value), sizeof value);
-    }
-    return value;
-  }
-};
-
-size_t encodedSize(uint8_t encoding) {
-  switch (encoding & kFormatMask) {
-    case 0x00:
-    case 0x04:
-    case 0x0c:
-      return 8;
-    case 0x02:
-    case 0x0a:
-      return 2;
-    case 0x03:
-    case 0x0b:
-      return 4;
-    default:
-      return 0;
-  }
-}
-
 bool catchTypeMatches(const std::type_info* catchType, const std::type_info& thrownType,
                       void* thrownObject) {
   // A pointer is caught by value: the catch clause compares against the pointer itself.
@@ -128,12 +19,12 @@ bool catchTypeMatches(const std::type_info* catchType, const std::type_info& thr
 // The type table entry `index` (1-based) counted backwards from `typeTableBase`.
 const std::type_info* typeTableEntry(const uint8_t* typeTableBase, uint8_t encoding, uint64_t index,
                                      bool& ok) {
-  const size_t size = encodedSize(encoding);
+  const size_t size = DwarfPointerReader::encodedSize(encoding);
   if (size == 0) {
     ok = false;
     return nullptr;
   }
-  Cursor entry{typeTableBase - index * size};
+  DwarfPointerReader entry{typeTableBase - index * size};
   const uintptr_t value = entry.encoded(encoding);
   ok = entry.ok;
   return reinterpret_cast<const std::type_info*>(value);
@@ -142,7 +33,7 @@ const std::type_info* typeTableEntry(const uint8_t* typeTableBase, uint8_t encod
 // True when the exception specification at `specOffset` lists a type that matches.
 bool specificationAllows(const uint8_t* typeTableBase, uint8_t encoding, int64_t specOffset,
                          const std::type_info& thrownType, void* thrownObject, bool& ok) {
-  Cursor list{typeTableBase + (-specOffset - 1)};
+  DwarfPointerReader list{typeTableBase + (-specOffset - 1)};
   while (uint64_t index = list.uleb()) {
     const std::type_info* type = typeTableEntry(typeTableBase, encoding, index, ok);
     if (!ok) {
@@ -159,7 +50,7 @@ bool specificationAllows(const uint8_t* typeTableBase, uint8_t encoding, int64_t
 
 LsdaFrameVerdict classifyLsdaFrame(const uint8_t* lsda, uintptr_t regionStart, uintptr_t ip,
                                    const std::type_info& thrownType, void* thrownObject) {
-  Cursor c{lsda};
+  DwarfPointerReader c{lsda};
   const uint8_t landingPadBaseEncoding = *c.p++;
   if (landingPadBaseEncoding != kOmit) {
     c.encoded(landingPadBaseEncoding);
@@ -195,7 +86,7 @@ LsdaFrameVerdict classifyLsdaFrame(const uint8_t* lsda, uintptr_t regionStart, u
     if (landingPad == 0 || action == 0) {
       return LsdaFrameVerdict::kPasses;
     }
-    Cursor record{actionTable + action - 1};
+    DwarfPointerReader record{actionTable + action - 1};
     for (;;) {
       const int64_t filter = record.sleb();
       const uint8_t* displacementAt = record.p;

@@ -17,6 +17,7 @@
 #include "reporter/core/capture_sink.h"
 #include "reporter/core/handler_frames.h"
 #include "reporter/core/raise_stack_copy.h"
+#include "tests/reporter/core/c_frames_fixture.h"
 
 namespace zl {
 
@@ -264,6 +265,26 @@ HandlerVerdict judgeHere(const std::exception& thrown) {
   return verdict;
 }
 
+// Judges from inside a C frame whose table has no entry for the call, below a C++
+// catch-all: the C personality lets the exception pass to the catch.
+[[gnu::noinline]] HandlerVerdict judgeThroughCFrame(const std::exception& thrown) {
+  struct Call {
+    const std::exception* thrown;
+    HandlerVerdict verdict;
+  } call{&thrown, {}};
+  try {
+    callOutsideCleanupScope(
+        [](void* raw) {
+          auto* c = static_cast<Call*>(raw);
+          c->verdict = judgeHere(*c->thrown);
+        },
+        &call, [](int* value) { *value = 1; });
+  } catch (...) {
+    call.verdict.catchingFrames = 999;
+  }
+  return call.verdict;
+}
+
 TEST(IsHandledByApplication, JudgesTheFramesAboveTheRaise) {
   const std::range_error rangeError("thrown");
   const std::logic_error logicError("thrown");
@@ -280,6 +301,8 @@ TEST(IsHandledByApplication, JudgesTheFramesAboveTheRaise) {
       {"noexcept frame first", judgeInNoexcept, rangeError, false, HandlerFrameKind::kNone},
       {"matching clause around a non-matching one", judgeInMismatchInsideCatchByClass, logicError,
        true, HandlerFrameKind::kCatchByClass},
+      {"C frame without an entry for the call", judgeThroughCFrame, rangeError, true,
+       HandlerFrameKind::kCatchAll},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
