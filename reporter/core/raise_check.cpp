@@ -78,6 +78,7 @@ void runRaiseCheck(CaptureThreadState& state, const ThrownException& thrown,
   recordLastRaised(thrown.object, origin);
   state.lastRaiseAddress = origin.address;
   state.lastRaiseIsCall = origin.isCall;
+  state.raiseFramePosition = origin.stackPosition;
   if (classChainHasName(*thrown.type, "EAbort")) {
     return;
   }

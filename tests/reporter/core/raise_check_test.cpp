@@ -15,6 +15,7 @@
 
 #include "reporter/core/capture_activity.h"
 #include "reporter/core/capture_sink.h"
+#include "reporter/core/capture_thread_state.h"
 #include "reporter/core/handler_frames.h"
 #include "reporter/core/raise_stack_copy.h"
 #include "tests/reporter/core/c_frames_fixture.h"
@@ -164,6 +165,10 @@ TEST_F(RaiseCheckTest, CaughtExceptionsReachNoSink) {
   const LastRaised last = lastRaised();
   EXPECT_TRUE(last.returnAddress);
   EXPECT_EQ(symbolAt(last.address), "_ZN2zl14rethrowCurrentEv");
+  // The raising frame lay below this one on this thread's stack.
+  const CaptureThreadState& state = currentCaptureThreadState();
+  EXPECT_LT(state.raiseFramePosition, reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
+  EXPECT_GE(state.raiseFramePosition, state.stackLow);
 }
 
 TEST_F(RaiseCheckDeathTest, UncaughtExceptionIsCapturedAtTheRaise) {
