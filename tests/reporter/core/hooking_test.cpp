@@ -131,6 +131,10 @@ __attribute__((noinline)) int callSides(const Shape& shape) {
 __attribute__((noinline)) pid_t callGetpid() {
   return getpid();
 }
+// Called nowhere before its hook: under lazy binding its slot still leads to the resolver.
+__attribute__((noinline)) pid_t callGetppid() {
+  return getppid();
+}
 
 std::vector<std::uint8_t> bytesAt(const void* address, std::size_t size) {
   const auto* bytes = static_cast<const std::uint8_t*>(address);
@@ -242,6 +246,18 @@ TEST(HookImport, RedirectsThisModulesCallsUntilRestored) {
             reinterpret_cast<void*>(&fakeGetpid));
   EXPECT_EQ(callGetpid(), pid);
   EXPECT_EQ(getpidSlotValues(), before);
+}
+
+TEST(HookImport, FindsSlotsThatLazyBindingHasNotResolved) {
+  void* real = platform::findExport("libc.so.6", "getppid");
+  ASSERT_NE(real, nullptr);
+  ASSERT_EQ(zentralog::HookImport(mainProgramHandle(), "libc.so.6", real, true, false,
+                                  "libc.so.6.getppid", reinterpret_cast<void*>(&fakeGetpid)),
+            real);
+  EXPECT_EQ(callGetppid(), 4242);
+  zentralog::HookImport(mainProgramHandle(), "libc.so.6", reinterpret_cast<void*>(&fakeGetpid),
+                        true, false, "", real);
+  EXPECT_EQ(callGetppid(), getppid());
 }
 
 TEST(HookImport, ReportsProceduresTheModuleDoesNotImport) {
