@@ -13,7 +13,9 @@ namespace zl {
 // destroyed on the thread that created it.
 class ScopedAlternateSignalStack final {
  public:
-  static constexpr size_t kSize = 64 * 1024;
+  // A fault is thrown from its handler, so the raise-time check and the capture sink run
+  // on this stack too; pages that are never touched cost no memory.
+  static constexpr size_t kSize = 256 * 1024;
 
   ScopedAlternateSignalStack();
   ~ScopedAlternateSignalStack();
