@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "zlog_disasm.h"
+#include "zlog_log.h"
 #include "zlog_options.h"
 #include "zlog_symbolize.h"
 
@@ -30,6 +31,7 @@ std::span<const Command> commands() {
        }},
       {"disasm", "[--bits 32|64] [--origin ADDRESS] HEXBYTES | FILE SYMBOL", runDisasm},
       {"options", "show FILE | set FILE Name=Value...", runOptions},
+      {"log", "show FILE [N] | field FILE N KEY | count FILE", runLog},
       {"symbolize", "[--password TEXT] FILE ADDRESS...", runSymbolize},
   };
   return kCommands;

@@ -1,0 +1,135 @@
+// zlog log: entries, items and counts of log files, damaged and foreign ones included.
+#include "zlog_log.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace zlog {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string entry(const std::string& id) {
+  return "ZentraLog 6.0.6\r\n\r\n"
+         "Exception:\r\n"
+         "---------------------\r\n"
+         "  2.6 Message: one:_a\r\n"
+         "               .\r\n"
+         "               three\r\n"
+         "  2.7 ID     : " +
+         id +
+         "\r\n"
+         "\r\n"
+         "Call Stack Information:\r\n"
+         "---------\r\n"
+         "|Address|\r\n"
+         "---------\r\n";
+}
+
+struct Result {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+std::string contents(std::FILE* file) {
+  std::rewind(file);
+  std::string text;
+  char buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+    text.append(buffer, got);
+  }
+  std::fclose(file);
+  return text;
+}
+
+Result run(std::vector<std::string> words) {
+  std::vector<char*> args;
+  for (std::string& word : words) {
+    args.push_back(word.data());
+  }
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  const int code = logCommand(args, out, err);
+  return {code, contents(out), contents(err)};
+}
+
+class ZlogLog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::path(::testing::TempDir()) / ("zlog-log-" + std::to_string(getpid()));
+    fs::create_directories(root_);
+    log_ = (root_ / "prog.elf").string();
+    std::ofstream(log_, std::ios::binary)
+        << entry("AAAA") << "\r\n\r\n\r\nnot an entry\r\n\r\n\r\n\r\n"
+        << entry("BBBB");
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  fs::path root_;
+  std::string log_;
+};
+
+TEST_F(ZlogLog, Commands) {
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"count", log_}, 0, "2\n"},
+      {{"field", log_, "2", "2.7"}, 0, "BBBB\n"},
+      {{"field", log_, "1", "2.6"}, 0, "one: a\n \nthree\n"},
+      {{"field", log_, "1", "9.9"}, 0, "\n"},
+      {{"show", log_, "1"},
+       0,
+       "ZentraLog 6.0.6\n\nException:\n---------------------\n  2.6 Message: one:_a\n"
+       "               .\n               three\n  2.7 ID     : AAAA\n\nCall Stack "
+       "Information:\n---------\n|Address|\n---------\n\n\n"},
+      {{"show", log_, "3"}, 1, ""},
+      {{"field", log_, "0", "2.7"}, 1, ""},
+      {{"field", log_, "x", "2.7"}, 1, ""},
+      {{"count", (root_ / "missing.elf").string()}, 1, ""},
+      {{"count"}, 1, ""},
+      {{"list", log_}, 1, ""},
+      {{"field", log_, "1"}, 1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const Result result = run(c.args);
+    EXPECT_EQ(result.code, c.code);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err.empty(), c.code == 0) << result.err;
+  }
+  const Result all = run({"show", log_});
+  EXPECT_EQ(all.out.find("not an entry"), std::string::npos);
+  EXPECT_NE(all.out.find("AAAA"), std::string::npos);
+  EXPECT_NE(all.out.find("BBBB"), std::string::npos);
+}
+
+TEST_F(ZlogLog, ForeignAndDamagedFiles) {
+  const std::string foreign = (root_ / "foreign.bin").string();
+  std::string bytes;
+  for (int i = 0; i < 4096; ++i) {
+    bytes += static_cast<char>((i * 7919) % 256);
+  }
+  std::ofstream(foreign, std::ios::binary) << bytes;
+  EXPECT_EQ(run({"count", foreign}).out, "0\n");
+  EXPECT_EQ(run({"show", foreign}).out, "");
+
+  // An entry cut in the middle of its last item still counts when its table is there.
+  const std::string cut = (root_ / "cut.elf").string();
+  const std::string whole = entry("CCCC");
+  std::ofstream(cut, std::ios::binary) << whole.substr(0, whole.size() - 3);
+  EXPECT_EQ(run({"count", cut}).out, "1\n");
+  EXPECT_EQ(run({"field", cut, "1", "2.7"}).out, "CCCC\n");
+}
+
+}  // namespace
+}  // namespace zlog

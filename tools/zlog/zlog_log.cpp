@@ -1,0 +1,99 @@
+#include "zlog_log.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "reporter/diag/log_file.h"
+
+namespace zlog {
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: zlog log show FILE [N] | zlog log field FILE N KEY | zlog log count FILE";
+
+int usage(std::FILE* err) {
+  std::fprintf(err, "%s\n", kUsage);
+  return EXIT_FAILURE;
+}
+
+// Writes `text` with its CR LF line breaks as LF.
+void writeText(std::FILE* out, std::string_view text) {
+  std::string plain;
+  plain.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
+      plain += text[i];
+    }
+  }
+  std::fwrite(plain.data(), 1, plain.size(), out);
+}
+
+// The 0-based index of entry number `text` (from 1); false when it is not one of the log's.
+bool entryIndex(std::string_view text, const zentralog::TLogFile& log, int& index) {
+  int number = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (error != std::errc() || end != text.data() + text.size() || number < 1 ||
+      static_cast<std::size_t>(number) > log.count()) {
+    return false;
+  }
+  index = number - 1;
+  return true;
+}
+
+}  // namespace
+
+int logCommand(std::span<char*> args, std::FILE* out, std::FILE* err) {
+  if (args.size() < 2) {
+    return usage(err);
+  }
+  const std::string_view action = args[0];
+  const std::string path = args[1];
+  const bool known = (action == "show" && args.size() <= 3) ||
+                     (action == "field" && args.size() == 4) ||
+                     (action == "count" && args.size() == 2);
+  if (!known) {
+    return usage(err);
+  }
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) {
+    std::fprintf(err, "zlog log: no log file %s\n", path.c_str());
+    return EXIT_FAILURE;
+  }
+  zentralog::TLogFile log;
+  if (!log.openExactly(path, /*readOnly=*/true)) {
+    std::fprintf(err, "zlog log: %s\n", log.lastError().c_str());
+    return EXIT_FAILURE;
+  }
+  if (action == "count") {
+    std::fprintf(out, "%zu\n", log.count());
+    return EXIT_SUCCESS;
+  }
+  if (action == "show" && args.size() == 2) {
+    writeText(out, log.wholeText());
+    return EXIT_SUCCESS;
+  }
+  int index = 0;
+  if (!entryIndex(args[2], log, index)) {
+    std::fprintf(err, "zlog log: no entry %s in %s (it holds %zu)\n", args[2], path.c_str(),
+                 log.count());
+    return EXIT_FAILURE;
+  }
+  if (action == "show") {
+    writeText(out, log.entry(static_cast<std::size_t>(index)));
+    return EXIT_SUCCESS;
+  }
+  writeText(out, log.GetField(args[3], index));
+  std::fputc('\n', out);
+  return EXIT_SUCCESS;
+}
+
+int runLog(std::span<char*> args) {
+  return logCommand(args, stdout, stderr);
+}
+
+}  // namespace zlog
