@@ -1,5 +1,6 @@
 #include "reporter/diag/embedded_debug_data.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -133,17 +134,41 @@ ProcedureName splitProcedureName(const std::string& name, std::string& lastClass
   return result;
 }
 
+// Skips a name without turning it into text; false when the stream ends inside it.
+bool skipName(ByteReader& reader, std::uint16_t version) {
+  for (;;) {
+    const std::optional<std::uint8_t> length = reader.u8();
+    if (!length) {
+      return false;
+    }
+    const bool chained = version >= 502 && (*length & 0x80) != 0;
+    if (!reader.skip(chained ? (*length & 0x7F) : *length)) {
+      return false;
+    }
+    if (!chained) {
+      return true;
+    }
+  }
+}
+
 struct UnitHeader {
-  std::string name;
+  std::size_t position = 0;  // of the name
   std::uint32_t firstLine = 0;
   std::uint32_t startOffset = 0;
   std::uint32_t codeSize = 0;
+  std::size_t recordsStart = 0;
   std::size_t recordsEnd = 0;
+
+  bool covers(std::uint64_t offset) const {
+    return codeSize != 0 && offset >= startOffset && offset - startOffset < codeSize;
+  }
 };
 
-std::optional<UnitHeader> readUnitHeader(ByteReader& reader, const EmbeddedDebugData& data) {
-  std::optional<std::string> name = readName(reader, data);
-  if (!name) {
+// The header at the reader's position, its name skipped; the reader ends at the records.
+std::optional<UnitHeader> readUnitHeader(ByteReader& reader, std::uint16_t version) {
+  UnitHeader header;
+  header.position = reader.position();
+  if (!skipName(reader, version)) {
     return std::nullopt;
   }
   const std::optional<std::uint32_t> firstLine = reader.u32();
@@ -153,22 +178,49 @@ std::optional<UnitHeader> readUnitHeader(ByteReader& reader, const EmbeddedDebug
   if (!firstLine || !startOffset || !codeSize || !recordsLength) {
     return std::nullopt;
   }
-  UnitHeader header{std::move(*name), *firstLine, *startOffset, *codeSize, 0};
+  header.firstLine = *firstLine;
+  header.startOffset = *startOffset;
+  header.codeSize = *codeSize;
+  header.recordsStart = reader.position();
   header.recordsEnd = reader.position() + std::min<std::size_t>(*recordsLength, reader.remaining());
-  if (!data.passwordValid) {
-    header.name.insert(1, "p");
-  } else if (header.name.find('.') == std::string::npos) {
-    header.name += ".pas";
-  }
   return header;
+}
+
+// The unit's name as the lookup shows it: "p" inserted after the "?" of an undecipherable
+// name, ".pas" added to a deciphered name without extension.
+std::optional<std::string> unitName(std::span<const std::uint8_t> stream, const UnitHeader& unit,
+                                    const EmbeddedDebugData& data) {
+  ByteReader reader(stream);
+  reader.seek(unit.position);
+  std::optional<std::string> name = readName(reader, data);
+  if (!name) {
+    return std::nullopt;
+  }
+  if (!data.passwordValid) {
+    name->insert(1, "p");
+  } else if (name->find('.') == std::string::npos) {
+    *name += ".pas";
+  }
+  return name;
+}
+
+// Reads past the optional block that versions 405 to 499 put before the unit count.
+bool skipLeadingBlock(ByteReader& reader, std::uint16_t version) {
+  if (version < 405 || version > 499) {
+    return true;
+  }
+  const std::optional<std::uint32_t> skipped = reader.u32();
+  return skipped && reader.skip(*skipped);
 }
 
 // Walks the line records of the unit that covers `address`.
 class UnitWalk {
  public:
-  UnitWalk(const EmbeddedDebugData& data, const UnitHeader& unit, const CodeReader* code)
+  UnitWalk(const EmbeddedDebugData& data, const UnitHeader& unit, std::string name,
+           const CodeReader* code)
       : data_(data),
         unit_(unit),
+        name_(std::move(name)),
         code_(code),
         line_(static_cast<std::int32_t>(unit.firstLine)),
         offset_(unit.startOffset) {}
@@ -229,7 +281,7 @@ class UnitWalk {
   void fill(std::uintptr_t address, TCodeLocation& result) const {
     result.detail = dlLine;
     result.address = address;
-    result.setUnit(unit_.name);
+    result.setUnit(name_);
     result.setClass(current_.className);
     result.setProcedure(current_.procedureName);
     result.line = line_;
@@ -253,6 +305,7 @@ class UnitWalk {
 
   const EmbeddedDebugData& data_;
   const UnitHeader& unit_;
+  std::string name_;
   const CodeReader* code_;
   std::int32_t line_;
   std::uint64_t offset_;
@@ -292,35 +345,82 @@ bool startsWithFramePrologue(const CodeReader* code, std::uintptr_t address) {
          bytes[2] == 0x89 && bytes[3] == 0xE5;
 }
 
+void EmbeddedUnitIndex::build(const EmbeddedDebugData& data) {
+  *this = EmbeddedUnitIndex();
+  built_ = true;
+  ByteReader reader(data.stream);
+  const std::optional<std::uint32_t> unitCount =
+      skipLeadingBlock(reader, data.version) ? reader.u32() : std::nullopt;
+  for (std::uint32_t i = 0; unitCount && i < *unitCount; ++i) {
+    const std::optional<UnitHeader> unit = readUnitHeader(reader, data.version);
+    if (!unit) {
+      break;
+    }
+    if (unit->codeSize != 0) {
+      byStart_.push_back({unit->startOffset, std::uint64_t{unit->startOffset} + unit->codeSize, i,
+                          unit->position});
+    }
+    reader.seek(unit->recordsEnd);
+  }
+  std::sort(byStart_.begin(), byStart_.end(),
+            [](const Entry& a, const Entry& b) { return a.start < b.start; });
+  std::uint64_t highest = 0;
+  for (const Entry& entry : byStart_) {
+    highest = std::max(highest, entry.end);
+    endsSoFar_.push_back(highest);
+  }
+}
+
+std::optional<std::size_t> EmbeddedUnitIndex::unitCovering(std::uint64_t offset) const {
+  // Units that start at or before the offset, scanned back while one of them may still
+  // reach it; the earliest in stream order wins.
+  auto after =
+      std::upper_bound(byStart_.begin(), byStart_.end(), offset,
+                       [](std::uint64_t value, const Entry& e) { return value < e.start; });
+  const Entry* best = nullptr;
+  for (auto i = static_cast<std::size_t>(after - byStart_.begin());
+       i > 0 && endsSoFar_[i - 1] > offset; --i) {
+    const Entry& entry = byStart_[i - 1];
+    if (entry.end > offset && (best == nullptr || entry.order < best->order)) {
+      best = &entry;
+    }
+  }
+  return best ? std::optional<std::size_t>(best->headerPosition) : std::nullopt;
+}
+
 bool locateInEmbeddedData(const EmbeddedDebugData& data, std::uintptr_t address,
-                          const CodeReader* code, TCodeLocation& result) {
-  if (data.stream.empty()) {
+                          const CodeReader* code, TCodeLocation& result,
+                          const EmbeddedUnitIndex* index) {
+  if (data.stream.empty() || address < data.moduleHandle + kFirstSectionOffset) {
     return false;
   }
   if (data.version >= 500 && data.passwordValid) {
     setCipherPassword(data.password);
   }
+  const std::uint64_t offset = address - data.moduleHandle - kFirstSectionOffset;
+  const auto walkUnit = [&](ByteReader& reader, const UnitHeader& unit) {
+    std::optional<std::string> name = unitName(data.stream, unit, data);
+    reader.seek(unit.recordsStart);
+    return name && UnitWalk(data, unit, std::move(*name), code).locate(reader, address, result);
+  };
   ByteReader reader(data.stream);
-  if (data.version >= 405 && data.version <= 499) {
-    const std::optional<std::uint32_t> skipped = reader.u32();
-    if (!skipped || !reader.skip(*skipped)) {
+  if (index != nullptr && index->built()) {
+    const std::optional<std::size_t> position = index->unitCovering(offset);
+    if (!position || !reader.seek(*position)) {
       return false;
     }
+    const std::optional<UnitHeader> unit = readUnitHeader(reader, data.version);
+    return unit && walkUnit(reader, *unit);
   }
-  const std::optional<std::uint32_t> unitCount = reader.u32();
-  if (!unitCount) {
-    return false;
-  }
-  for (std::uint32_t i = 0; i < *unitCount; ++i) {
-    const std::optional<UnitHeader> unit = readUnitHeader(reader, data);
+  const std::optional<std::uint32_t> unitCount =
+      skipLeadingBlock(reader, data.version) ? reader.u32() : std::nullopt;
+  for (std::uint32_t i = 0; unitCount && i < *unitCount; ++i) {
+    const std::optional<UnitHeader> unit = readUnitHeader(reader, data.version);
     if (!unit) {
       return false;
     }
-    const std::uint64_t first = data.moduleHandle + kFirstSectionOffset + unit->startOffset;
-    if (unit->codeSize != 0 && address >= first && address - first < unit->codeSize) {
-      if (UnitWalk(data, *unit, code).locate(reader, address, result)) {
-        return true;
-      }
+    if (unit->covers(offset) && walkUnit(reader, *unit)) {
+      return true;
     }
     reader.seek(unit->recordsEnd);
   }

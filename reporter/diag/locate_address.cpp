@@ -54,7 +54,8 @@ enum class EmbeddedResult { kNotFound, kFound, kReporterFrame };
 EmbeddedResult locateEmbedded(const TZentraModuleInfo& module, std::uintptr_t address,
                               TCodeLocation& result) {
   if (!module.hasDebugData() ||
-      !locateInEmbeddedData(module.embeddedDebugData(), address, &module.codeReader(), result)) {
+      !locateInEmbeddedData(module.embeddedDebugData(), address, &module.codeReader(), result,
+                            &module.embeddedUnitIndex())) {
     return EmbeddedResult::kNotFound;
   }
   if (isReportingInternalError() ||

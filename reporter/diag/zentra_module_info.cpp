@@ -136,10 +136,18 @@ void TZentraModuleInfo::setDebugData(std::uint16_t version, std::vector<std::uin
   debugStream_ = std::move(stream);
   debugPassword_ = std::move(password);
   debugPasswordValid_ = passwordValid;
+  unitIndex_ = EmbeddedUnitIndex();
 }
 
 EmbeddedDebugData TZentraModuleInfo::embeddedDebugData() const {
   return {debugStream_, debugVersion_, debugPassword_, debugPasswordValid_, handle_};
+}
+
+const EmbeddedUnitIndex& TZentraModuleInfo::embeddedUnitIndex() const {
+  if (!unitIndex_.built()) {
+    unitIndex_.build(embeddedDebugData());
+  }
+  return unitIndex_;
 }
 
 bool TZentraModuleInfo::fileUnchanged() const {

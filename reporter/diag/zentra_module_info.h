@@ -98,6 +98,8 @@ class TZentraModuleInfo final {
   const std::string& debugPassword() const { return debugPassword_; }
   bool debugPasswordValid() const { return debugPasswordValid_; }
   EmbeddedDebugData embeddedDebugData() const;
+  // Where the stream's units lie; built on first use. Not thread-safe.
+  const EmbeddedUnitIndex& embeddedUnitIndex() const;
 
   // The external debug source slot; empty until one is opened.
   std::unique_ptr<TZLDebugInfoSource>& externalSource() { return externalSource_; }
@@ -127,6 +129,7 @@ class TZentraModuleInfo final {
   double compilationDate_ = 0;
   std::uint16_t debugVersion_ = 0;
   std::vector<std::uint8_t> debugStream_;
+  mutable EmbeddedUnitIndex unitIndex_;
   std::string debugPassword_;
   bool debugPasswordValid_ = true;
   std::unique_ptr<TZLDebugInfoSource> externalSource_;

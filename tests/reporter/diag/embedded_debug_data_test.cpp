@@ -237,13 +237,44 @@ TEST(EmbeddedDebugData, OldVersionsXorTheirNames) {
   EXPECT_EQ(found->line, 11);
 }
 
+TEST(EmbeddedDebugData, IndexFindsTheUnitTheWalkFinds) {
+  test::DebugStreamBuilder builder(6006);
+  builder.beginUnit("Outer.cpp", 10, 0x00, 0x40);
+  builder.twoByte(3, 0x10, {"Outer", "run"});
+  builder.beginUnit("Inner.cpp", 50, 0x20, 0x10);  // overlaps Outer: never reached
+  builder.beginUnit("Empty.cpp", 60, 0x80, 0);
+  builder.beginUnit("Late.cpp", 70, 0x100, 0x10);
+  builder.beginUnit("Early.cpp", 80, 0x60, 0x30);  // stored after a unit it precedes
+  const std::vector<std::uint8_t> stream = builder.finish();
+  const EmbeddedDebugData data{stream, 6006, "", true, kHandle};
+  EmbeddedUnitIndex index;
+  index.build(data);
+  for (std::uint32_t offset = 0; offset < 0x120; ++offset) {
+    SCOPED_TRACE(offset);
+    TCodeLocation walked;
+    TCodeLocation indexed;
+    const bool walkFound = locateInEmbeddedData(data, kCodeStart + offset, nullptr, walked);
+    ASSERT_EQ(locateInEmbeddedData(data, kCodeStart + offset, nullptr, indexed, &index), walkFound);
+    EXPECT_EQ(indexed.unitName, walked.unitName);
+    EXPECT_EQ(indexed.line, walked.line);
+  }
+  TCodeLocation inner;
+  ASSERT_TRUE(locateInEmbeddedData(data, kCodeStart + 0x28, nullptr, inner, &index));
+  EXPECT_EQ(inner.unitName, "Outer.cpp");
+}
+
 TEST(EmbeddedDebugData, DamagedStreamsNeverCrash) {
   const std::vector<std::uint8_t> stream = formUnitStream(6006);
   const TestCodeReader code = framedCode();
   for (std::size_t length = 0; length <= stream.size(); ++length) {
     const std::vector<std::uint8_t> cut(stream.begin(), stream.begin() + length);
+    const EmbeddedDebugData data{cut, 6006, "", true, kHandle};
+    EmbeddedUnitIndex index;
+    index.build(data);
     for (std::uint32_t offset = 0xF0; offset < 0x150; offset += 4) {
-      locate({cut, 6006, "", true, kHandle}, kCodeStart + offset, &code);
+      TCodeLocation result;
+      locateInEmbeddedData(data, kCodeStart + offset, &code, result);
+      locateInEmbeddedData(data, kCodeStart + offset, &code, result, &index);
     }
   }
   for (std::size_t at = 0; at < stream.size(); ++at) {
