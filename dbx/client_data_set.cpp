@@ -42,8 +42,9 @@ void TClientDataSet::load() {
     raiseError(QStringLiteral("Missing data provider or data packet"));
   TDataSetProvider::Packet packet = provider_->getRecords();
   const QList<int> columns = bindFields(packet.fields);
-  const bool identity =
-      std::is_sorted(columns.begin(), columns.end()) && columns.size() == packet.fields.size();
+  bool identity = columns.size() == packet.fields.size();
+  for (int i = 0; identity && i < columns.size(); ++i)
+    identity = columns[i] == i;
   QList<Record> records;
   records.reserve(packet.records.size());
   for (QList<QVariant>& values : packet.records) {

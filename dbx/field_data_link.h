@@ -24,7 +24,7 @@ class TFieldDataLink : public QObject {
   QString text() const;
   // Field size in characters (0 when unknown or not a string field).
   int maxLength() const;
-  // True when the dataset is open, has a current record and the field exists.
+  // True when the dataset is open, keeps its records (so it can be edited) and has the field.
   bool canModify() const;
   // Stores text in the current record, entering edit mode when browsing; raises
   // EDatabaseError from the dataset when that is not possible.

@@ -19,7 +19,8 @@ class DriverSession;
 // lines, DriverName first. Statements run in the connection's explicit transaction when one is
 // active, otherwise each in a transaction of its own that ends with the statement (or, for a
 // result set, when the dataset closes). Database failures are raised as ESQLDatabaseError,
-// loading failures as EDriverLoadError. Main thread only.
+// loading failures as EDriverLoadError. The Firebird driver points an unset FIREBIRD_LOCK at a
+// private folder of the user before it loads the client library. Main thread only.
 class TSQLConnection : public QObject {
   Q_OBJECT
 

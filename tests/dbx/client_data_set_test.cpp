@@ -296,6 +296,29 @@ TEST_F(EspecificacoesTest, TextFieldsKeepTheirFirstCharactersAndStoreAccentsWhol
   }
 }
 
+TEST_F(EspecificacoesTest, PersistentFieldsChooseOrderAndSize) {
+  Especificacoes.setPersistentFields(
+      {{"ENSAIO", FieldType::kString, 5, false}, {"CODIGOESPEC", FieldType::kInteger, 0, true}});
+  Especificacoes.open();
+  EXPECT_EQ(Especificacoes.fieldCount(), 2);
+  EXPECT_EQ(Especificacoes.field(0).asString(), "Cor");
+  EXPECT_EQ(Especificacoes.field(1).asInteger(), 1);
+  Especificacoes.edit();
+  Especificacoes.field(0).setAsString("Coloração");
+  EXPECT_EQ(Especificacoes.field(0).asString(), "Color");
+  Especificacoes.cancel();
+  Especificacoes.close();
+
+  Especificacoes.setPersistentFields({{"NAOEXISTE", FieldType::kString, 5, false}});
+  try {
+    Especificacoes.open();
+    FAIL() << "no exception";
+  } catch (const EDatabaseError& error) {
+    EXPECT_EQ(error.message(), "Especificacoes: Field 'NAOEXISTE' not found");
+  }
+  EXPECT_FALSE(Especificacoes.active());
+}
+
 TEST_F(EspecificacoesTest, CancelDropsANewRowAndRestoresAnEditedOne) {
   Especificacoes.open();
   locate("Odor");

@@ -1,0 +1,117 @@
+// The driver's C interface: its function table, and every entry of it inside the boundary
+// section that tells a stack walker where exceptions turn into result codes.
+#include <dlfcn.h>
+#include <elf.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "dbx/driver/dbx_driver.h"
+
+namespace {
+
+struct Range {
+  uintptr_t begin = 0;
+  uintptr_t end = 0;
+};
+
+// Start and end (file virtual addresses) of section name in the ELF file at path.
+Range sectionRange(const std::string& path, const char* name) {
+  std::ifstream file(path, std::ios::binary);
+  const std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
+                                std::istreambuf_iterator<char>());
+  if (bytes.size() < sizeof(Elf64_Ehdr))
+    return {};
+  Elf64_Ehdr header;
+  std::memcpy(&header, bytes.data(), sizeof(header));
+  const size_t tableEnd = header.e_shoff + size_t(header.e_shnum) * sizeof(Elf64_Shdr);
+  if (tableEnd > bytes.size() || header.e_shstrndx >= header.e_shnum)
+    return {};
+  std::vector<Elf64_Shdr> sections(header.e_shnum);
+  std::memcpy(sections.data(), bytes.data() + header.e_shoff, tableEnd - header.e_shoff);
+  const Elf64_Shdr& names = sections[header.e_shstrndx];
+  for (const Elf64_Shdr& section : sections) {
+    const size_t offset = names.sh_offset + section.sh_name;
+    if (offset < bytes.size() && std::strcmp(bytes.data() + offset, name) == 0) {
+      return {section.sh_addr, section.sh_addr + section.sh_size};
+    }
+  }
+  return {};
+}
+
+TEST(FirebirdDriver, EntryPointsLieInTheBoundarySection) {
+  void* library = dlopen(DBX_DRIVER_PATH, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(library, nullptr) << dlerror();
+  auto getDriver = reinterpret_cast<DbxGetDriverFunction>(dlsym(library, DBX_FIREBIRD_ENTRY_POINT));
+  ASSERT_NE(getDriver, nullptr);
+  EXPECT_EQ(getDriver(DBX_DRIVER_API_VERSION + 1), nullptr);
+  const DbxDriverApi* api = getDriver(DBX_DRIVER_API_VERSION);
+  ASSERT_NE(api, nullptr);
+  EXPECT_EQ(api->quoteChar, '"');
+
+  Dl_info info;
+  ASSERT_NE(dladdr(reinterpret_cast<void*>(getDriver), &info), 0);
+  const Range section = sectionRange(info.dli_fname, DBX_DRIVER_BOUNDARY_SECTION);
+  ASSERT_LT(section.begin, section.end) << "no section " << DBX_DRIVER_BOUNDARY_SECTION;
+  const auto base = reinterpret_cast<uintptr_t>(info.dli_fbase);
+  const void* const entries[] = {
+      reinterpret_cast<void*>(getDriver),
+      reinterpret_cast<void*>(api->connect),
+      reinterpret_cast<void*>(api->disconnect),
+      reinterpret_cast<void*>(api->startTransaction),
+      reinterpret_cast<void*>(api->commit),
+      reinterpret_cast<void*>(api->rollback),
+      reinterpret_cast<void*>(api->executeImmediate),
+      reinterpret_cast<void*>(api->prepare),
+      reinterpret_cast<void*>(api->freeStatement),
+      reinterpret_cast<void*>(api->parameterCount),
+      reinterpret_cast<void*>(api->bindParameter),
+      reinterpret_cast<void*>(api->columnCount),
+      reinterpret_cast<void*>(api->describeColumn),
+      reinterpret_cast<void*>(api->execute),
+      reinterpret_cast<void*>(api->rowsAffected),
+      reinterpret_cast<void*>(api->fetch),
+      reinterpret_cast<void*>(api->columnValue),
+      reinterpret_cast<void*>(api->closeCursor),
+  };
+  for (const void* entry : entries) {
+    const uintptr_t address = reinterpret_cast<uintptr_t>(entry) - base;
+    EXPECT_GE(address, section.begin);
+    EXPECT_LT(address, section.end);
+  }
+}
+
+TEST(FirebirdDriver, FailuresComeBackAsResultCodesWithText) {
+  void* library = dlopen(DBX_DRIVER_PATH, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(library, nullptr) << dlerror();
+  auto getDriver = reinterpret_cast<DbxGetDriverFunction>(dlsym(library, DBX_FIREBIRD_ENTRY_POINT));
+  const DbxDriverApi* api = getDriver(DBX_DRIVER_API_VERSION);
+  struct Case {
+    const char* vendorLib;
+    const char* params;
+    int code;
+    const char* text;
+  } const cases[] = {
+      {"libfbclient.so.2", "DriverName=Interbase\nSQLDialect=9", DBX_ERROR_ARGUMENT,
+       "bad connection parameter value: SQLDialect=9"},
+      {"libnotthere.so.1", "DriverName=Interbase\nDatabase=/x.fdb", DBX_ERROR_CLIENT,
+       "cannot load the database client library libnotthere.so.1"},
+      {"libfbclient.so.2", "DriverName=Interbase\nDatabase=/no/such/dir/x.fdb", DBX_ERROR_DATABASE,
+       "I/O error during \"open\" operation for file \"/no/such/dir/x.fdb\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.params);
+    DbxConnection* connection = nullptr;
+    DbxError error{};
+    EXPECT_EQ(api->connect(c.vendorLib, c.params, &connection, &error), c.code);
+    EXPECT_EQ(error.code, c.code);
+    EXPECT_NE(std::string(error.message).find(c.text), std::string::npos) << error.message;
+    EXPECT_EQ(connection, nullptr);
+  }
+}
+
+}  // namespace
