@@ -52,7 +52,7 @@ class EspecificacoesTest : public ::testing::Test {
   }
 
   // The program's handlers: a new row gets the next code from the database and the given
-  // test and text, and every post applies and refreshes.
+  // test and text, and every post and delete applies and refreshes.
   void installHandlers(const QString& ensaio, const QString& especificacao) {
     Especificacoes.setBeforeInsert([this](TDataSet&) {
       SQLQuery2.close();
@@ -67,10 +67,12 @@ class EspecificacoesTest : public ::testing::Test {
       dataSet.fieldByName("ESPECIFICACAO").setAsString(especificacao);
       dataSet.post();
     });
-    Especificacoes.setAfterPost([this](TDataSet&) {
+    const auto applyAndRefresh = [this](TDataSet&) {
       Especificacoes.applyUpdates(-1);
       Especificacoes.refresh();
-    });
+    };
+    Especificacoes.setAfterPost(applyAndRefresh);
+    Especificacoes.setAfterDelete(applyAndRefresh);
   }
 
   // Rows of the database as "code|test|text", read through a second connection.
@@ -153,6 +155,15 @@ TEST_F(EspecificacoesTest, InsertTakesTheNextCodeFromTheDatabaseAppliesAndRefres
                           "50|Turbidez|Máximo 5 NTU", "51|Viscosidade|Entre 20 e 25 s"));
 }
 
+TEST_F(EspecificacoesTest, FirstSpecificationOfAnEmptyTableGetsCodeOne) {
+  otherUserExecutes("Delete from ESPECIFICACOES");
+  installHandlers("Cor", "Incolor");
+  Especificacoes.open();
+  Especificacoes.insert();
+  EXPECT_THAT(storedRows(), ElementsAre("1|Cor|Incolor"));
+  EXPECT_EQ(Especificacoes.recNo(), 1);
+}
+
 TEST_F(EspecificacoesTest, UpdateSetsChangedFieldsAndFindsTheRowByAllFetchedValues) {
   Especificacoes.open();
   locate("Odor");
@@ -172,25 +183,24 @@ TEST_F(EspecificacoesTest, UpdateSetsChangedFieldsAndFindsTheRowByAllFetchedValu
 }
 
 TEST_F(EspecificacoesTest, DeleteFindsTheRowByAllFetchedValues) {
+  installHandlers(QString(), QString());
   Especificacoes.open();
   locate("pH");
-  Especificacoes.deleteRecord();
-  EXPECT_EQ(Especificacoes.recordCount(), 2);
   connection_->clearStatementLog();
 
-  EXPECT_EQ(Especificacoes.applyUpdates(-1), 0);
+  Especificacoes.deleteRecord();
 
+  EXPECT_EQ(Especificacoes.recordCount(), 2);
+  EXPECT_EQ(Especificacoes.changeCount(), 0);
   EXPECT_THAT(connection_->statementLog(),
               ElementsAre("delete from \"ESPECIFICACOES\" where \"CODIGOESPEC\" = ? and "
-                          "\"ENSAIO\" = ? and \"ESPECIFICACAO\" = ?"));
+                          "\"ENSAIO\" = ? and \"ESPECIFICACAO\" = ?",
+                          kSelectAll));
   EXPECT_THAT(storedRows(), ElementsAre("1|Cor|Incolor", "2|Odor|<null>"));
 }
 
 TEST_F(EspecificacoesTest, RowChangedByAnotherUserStaysPendingAndBlocksRefresh) {
-  Especificacoes.setAfterPost([this](TDataSet&) {
-    Especificacoes.applyUpdates(-1);
-    Especificacoes.refresh();
-  });
+  installHandlers(QString(), QString());
   Especificacoes.open();
   otherUserExecutes(
       "Update ESPECIFICACOES set ESPECIFICACAO = 'Entre 5,5 e 6,5' where "
