@@ -1,0 +1,121 @@
+// Symbolizing 10,000 code addresses of the application with its embedded debug data (the
+// module described from its file, then one lookup per address) against addr2line given the
+// same addresses in one process, in the same run.
+//
+// Ratio and goal:
+//   BM_Symbolize_Addr2line / BM_Symbolize_Embedded   >= 10
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "platform/elf_image.h"
+#include "platform/mapped_file.h"
+#include "reporter/diag/code_location.h"
+#include "reporter/diag/locate_address.h"
+#include "reporter/diag/zentra_module_info.h"
+#include "reporter/diag/zentra_modules_list.h"
+
+namespace {
+
+constexpr std::size_t kAddresses = 10000;
+
+// A copy of the subject with its debug data written by zlbuild, and the addresses: spread
+// evenly over its code.
+struct Subject {
+  std::filesystem::path folder;
+  std::filesystem::path module;
+  std::filesystem::path addressFile;
+  std::vector<std::uint64_t> addresses;
+  bool ready = false;
+
+  Subject() {
+    folder =
+        std::filesystem::temp_directory_path() / ("zl_symbolize_bench_" + std::to_string(getpid()));
+    module = folder / "subject";
+    addressFile = folder / "addresses.txt";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(SYMBOLIZE_SUBJECT, module,
+                               std::filesystem::copy_options::overwrite_existing);
+    if (std::system(("'" ZLBUILD_PATH "' '" + module.string() + "'").c_str()) != 0) {
+      return;
+    }
+    platform::MappedFile file;
+    platform::ElfImage image;
+    if (!file.open(module.string()) || !image.parse(file.bytes())) {
+      return;
+    }
+    std::uint64_t codeSize = 0;
+    for (const auto& [first, end] : image.codeRanges()) {
+      codeSize += end - first;
+    }
+    const std::uint64_t step = std::max<std::uint64_t>(1, codeSize / kAddresses);
+    std::ofstream list(addressFile);
+    for (const auto& [first, end] : image.codeRanges()) {
+      for (std::uint64_t address = first + step / 2; address < end && addresses.size() < kAddresses;
+           address += step) {
+        addresses.push_back(address);
+        list << "0x" << std::hex << address << "\n";
+      }
+    }
+    ready = addresses.size() == kAddresses;
+  }
+  ~Subject() { std::filesystem::remove_all(folder); }
+};
+
+const Subject& subject() {
+  static const Subject instance;
+  return instance;
+}
+
+void BM_Symbolize_Embedded(benchmark::State& state) {
+  const Subject& s = subject();
+  if (!s.ready) {
+    state.SkipWithError("the subject could not be prepared");
+    return;
+  }
+  zentralog::setReportingInternalError();  // describe every frame in full
+  std::size_t placed = 0;
+  for (auto _ : state) {
+    zentralog::TZentraModulesList modules;
+    modules.add(zentralog::TZentraModuleInfo::describeFile(s.module.string()));
+    placed = 0;
+    for (const std::uint64_t address : s.addresses) {
+      zentralog::TCodeLocation location;
+      zentralog::LocateAddress(modules, address, 0, location, false, true);
+      placed += location.detail == zentralog::dlLine ? 1 : 0;
+      benchmark::DoNotOptimize(location);
+    }
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kAddresses));
+  if (placed * 10 < kAddresses * 9) {
+    state.SkipWithError("fewer than 90 % of the addresses got a line");
+  }
+}
+BENCHMARK(BM_Symbolize_Embedded)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Symbolize_Addr2line(benchmark::State& state) {
+  const Subject& s = subject();
+  if (!s.ready) {
+    state.SkipWithError("the subject could not be prepared");
+    return;
+  }
+  const std::string command =
+      "addr2line -e '" + s.module.string() + "' < '" + s.addressFile.string() + "' > /dev/null";
+  for (auto _ : state) {
+    if (std::system(command.c_str()) != 0) {
+      state.SkipWithError("addr2line failed");
+      return;
+    }
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kAddresses));
+}
+// addr2line runs in a child process: only wall time measures it.
+BENCHMARK(BM_Symbolize_Addr2line)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
