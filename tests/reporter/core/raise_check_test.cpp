@@ -5,12 +5,14 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "reporter/core/capture_activity.h"
@@ -47,7 +49,7 @@ namespace {
 
 constexpr int kTerminatedCode = 42;
 
-int g_captures = 0;
+std::atomic<int> g_captures{0};
 
 std::string symbolAt(uintptr_t address) {
   Dl_info info;
@@ -206,6 +208,33 @@ TEST_F(RaiseCheckDeathTest, UncaughtExceptionIsCapturedAtTheRaise) {
 TEST_F(RaiseCheckDeathTest, AbortDescendantsAreNeverCaptured) {
   EXPECT_EXIT(raiseUncaught(raiseAbortOutsideAnyHandler), testing::ExitedWithCode(kTerminatedCode),
               "^terminated");
+}
+
+TEST_F(RaiseCheckTest, ThreadsRaisingAtOnceKeepTheirOwnExceptions) {
+  constexpr int kThreads = 8;
+  constexpr int kRaises = 200;
+  std::atomic<int> wrong{0};
+  std::atomic<int> caught{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t, &wrong, &caught] {
+      const std::string mine = "thread " + std::to_string(t);
+      for (int i = 0; i < kRaises; ++i) {
+        try {
+          throw std::runtime_error(mine);
+        } catch (const std::runtime_error& error) {
+          wrong += mine != error.what();
+          ++caught;
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) {
+    thread.join();
+  }
+  EXPECT_EQ(caught, kThreads * kRaises);
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(g_captures, 0);
 }
 
 TEST_F(RaiseCheckTest, InactiveCaptureOnlyForwards) {
