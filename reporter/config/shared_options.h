@@ -27,6 +27,10 @@ std::optional<std::vector<std::uint8_t>> readSharedOptions(std::uintptr_t loadAd
 // Removes that shared copy (the name disappears; readers that have it open keep it).
 void removeSharedOptions(std::uintptr_t loadAddress);
 
+// Removes the shared copies of processes that no longer run. publishSharedOptions calls it
+// once per process.
+void removeStaleSharedOptions();
+
 }  // namespace zentralog
 
 #endif  // REPORTER_CONFIG_SHARED_OPTIONS_H_

@@ -8,6 +8,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 namespace zentralog {
 
@@ -64,6 +65,8 @@ std::string sharedOptionsName(std::uint32_t processId, std::uintptr_t loadAddres
 }
 
 bool publishSharedOptions(std::uintptr_t loadAddress, std::span<const std::uint8_t> content) {
+  static std::once_flag staleRemoved;
+  std::call_once(staleRemoved, removeStaleSharedOptions);
   const std::string path = objectPath(loadAddress);
   // A new object replaces the old one, so a reader never sees a half-written size.
   shm_unlink(path.c_str());

@@ -2,6 +2,8 @@
 #include "reporter/config/options_block.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
@@ -285,6 +287,22 @@ TEST(SharedOptions, NameAndContent) {
   EXPECT_EQ(readSharedOptions(loadAddress).value(), content);
   removeSharedOptions(loadAddress);
   EXPECT_FALSE(readSharedOptions(loadAddress));
+}
+
+TEST(SharedOptions, CopiesOfEndedProcessesAreRemoved) {
+  // No process can have this id (it is above the kernel's largest pid).
+  const std::string stale =
+      "/7FFFFFF0"
+      "00007F0000400000MODULE";
+  const int fd = shm_open(stale.c_str(), O_CREAT | O_RDWR, 0600);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  const std::uintptr_t loadAddress = 0x5B0000000000 + static_cast<std::uintptr_t>(getpid());
+  ASSERT_TRUE(publishSharedOptions(loadAddress, {}));
+  removeStaleSharedOptions();
+  EXPECT_LT(shm_open(stale.c_str(), O_RDONLY, 0), 0);
+  EXPECT_TRUE(readSharedOptions(loadAddress));  // this process's own copy stays
+  removeSharedOptions(loadAddress);
 }
 
 }  // namespace
