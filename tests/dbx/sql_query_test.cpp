@@ -122,6 +122,17 @@ TEST_F(TSQLQueryTest, WalksRowsToEof) {
   EXPECT_EQ(query_.fieldByName("ID").asString(), "");
 }
 
+TEST_F(TSQLQueryTest, DescribesMoreColumnsThanFirstAllocated) {
+  QStringList columns;
+  for (int i = 1; i <= 40; ++i)
+    columns << QString("%1 as C%1").arg(i);
+  query_.setSQL("select " + columns.join(", ") + " from rdb$database");
+  query_.open();
+  ASSERT_EQ(query_.fieldCount(), 40);
+  EXPECT_EQ(query_.fieldByName("C1").asInteger(), 1);
+  EXPECT_EQ(query_.fieldByName("C40").asInteger(), 40);
+}
+
 TEST_F(TSQLQueryTest, SetSqlDiscardsThePreviousResult) {
   openRow(1);
   query_.setSQL("select ID from VALORES where ID = 3");
