@@ -22,15 +22,24 @@ if [ "${#targets[@]}" -eq 0 ]; then
 fi
 ninja -C "$build" "${targets[@]}"
 
+# Every target runs even when an earlier one fails; inputs that crash are kept in
+# $build/fuzz-artifacts for reproduction (run the target with the file as its argument).
+artifacts="$build/fuzz-artifacts"
+mkdir -p "$artifacts"
+failed=()
 for target in "${targets[@]}"; do
   program=$(find "$build" -type f -executable -name "$target" | head -n 1)
   corpus=$(mktemp -d)
   echo "fuzz.sh: running $target for ${seconds}s"
   status=0
-  "$program" -max_total_time="$seconds" -print_final_stats=1 "$corpus" || status=$?
+  "$program" -max_total_time="$seconds" -print_final_stats=1 \
+    -artifact_prefix="$artifacts/$target-" "$corpus" || status=$?
   rm -rf "$corpus"
   if [ "$status" -ne 0 ]; then
-    echo "fuzz.sh: $target failed" >&2
-    exit "$status"
+    failed+=("$target")
   fi
 done
+if [ "${#failed[@]}" -ne 0 ]; then
+  echo "fuzz.sh: failed: ${failed[*]} (inputs in $artifacts)" >&2
+  exit 1
+fi
