@@ -36,7 +36,8 @@ class SpanByteSource final : public ByteSource {
   std::span<const std::uint8_t> bytes_;
 };
 
-// A source over a file, opened for reading for the object's lifetime.
+// A source over a file, opened for reading for the object's lifetime. Reads move one file
+// position, so one object serves one thread at a time.
 class FileByteSource final : public ByteSource {
  public:
   FileByteSource() = default;
