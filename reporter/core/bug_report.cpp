@@ -6,20 +6,13 @@
 #include "reporter/config/zentra_module_options.h"
 #include "reporter/core/log_item.h"
 #include "reporter/core/report_sections.h"
+#include "reporter/diag/log_text.h"
 
 namespace zentralog {
 
 namespace {
 
 constexpr unsigned kCustomDataItem = 47;
-
-std::string_view trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) {
-    return {};
-  }
-  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
 
 // Puts a rendered section after the general part and the line break that follows it.
 void insertAfterGeneralPart(BugReportTexts& texts, const std::string& section) {

@@ -9,19 +9,6 @@ namespace zentralog {
 
 namespace {
 
-std::vector<std::string> splitLines(std::string_view text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = text.find(kLineBreak, start);
-    lines.emplace_back(text.substr(start, end - start));
-    if (end == std::string_view::npos) {
-      return lines;
-    }
-    start = end + kLineBreak.size();
-  }
-}
-
 // Aligns the block lines[first, end) (a header, its rule line and its fields) in place.
 void alignBlock(std::vector<std::string>& lines, std::size_t first, std::size_t end) {
   std::size_t longest = 0;
@@ -74,7 +61,10 @@ void TLogItem::AddField(std::string_view label, std::string_view value, bool vis
 }
 
 std::string TLogItem::Render() const {
-  std::vector<std::string> lines = splitLines(text_);
+  std::vector<std::string> lines;
+  for (const std::string_view line : splitLines(text_)) {
+    lines.emplace_back(line);
+  }
   lines.emplace_back();
   std::size_t first = 0;
   while (first < lines.size()) {

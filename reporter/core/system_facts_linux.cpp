@@ -17,12 +17,11 @@
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "reporter/config/user_folders.h"
 #include "reporter/core/system_text_parsers.h"
+#include "reporter/core/text_file.h"
 
 namespace zentralog {
 
@@ -30,15 +29,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readText(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 std::string firstLine(const fs::path& path) {
-  std::string text = readText(path);
+  std::string text = readTextFile(path);
   return text.substr(0, text.find('\n'));
 }
 
@@ -50,7 +42,7 @@ void readUser(SystemFacts& facts) {
     facts.userId = entry.pw_name != nullptr ? entry.pw_name : "";
     facts.userName = gecosFullName(entry.pw_gecos != nullptr ? entry.pw_gecos : "");
   }
-  if (const auto sets = parseCapabilities(readText("/proc/self/status"))) {
+  if (const auto sets = parseCapabilities(readTextFile("/proc/self/status"))) {
     facts.privileges = privilegesOf(*sets);
   }
 }
@@ -158,13 +150,13 @@ void readPrinter(SystemFacts& facts) {
   const char* home = std::getenv("HOME");
   for (const fs::path& options : {fs::path(home != nullptr ? home : "/") / ".cups/lpoptions",
                                   fs::path("/etc/cups/lpoptions")}) {
-    facts.printer = parseDefaultPrinter(readText(options));
+    facts.printer = parseDefaultPrinter(readTextFile(options));
     if (!facts.printer.empty()) {
       return;
     }
   }
   // The server's own default, when its configuration is readable.
-  const std::string conf = readText("/etc/cups/printers.conf");
+  const std::string conf = readTextFile("/etc/cups/printers.conf");
   const std::size_t tag = conf.find("<DefaultPrinter ");
   if (tag != std::string::npos) {
     const std::size_t start = tag + 16;
@@ -173,9 +165,9 @@ void readPrinter(SystemFacts& facts) {
 }
 
 void readOperatingSystem(SystemFacts& facts) {
-  facts.osType = parsePrettyName(readText("/etc/os-release"));
+  facts.osType = parsePrettyName(readTextFile("/etc/os-release"));
   if (facts.osType.empty()) {
-    facts.osType = parsePrettyName(readText("/usr/lib/os-release"));
+    facts.osType = parsePrettyName(readTextFile("/usr/lib/os-release"));
   }
   utsname names{};
   if (uname(&names) == 0) {
@@ -201,7 +193,8 @@ bool holdsDhcpLease(const std::string& interface) {
         continue;
       }
       if (name.find(interface) != std::string::npos ||
-          readText(entry->path()).find("interface \"" + interface + "\"") != std::string::npos) {
+          readTextFile(entry->path()).find("interface \"" + interface + "\"") !=
+              std::string::npos) {
         return true;
       }
     }
@@ -214,8 +207,8 @@ void readNetwork(SystemFacts& facts) {
   if (getifaddrs(&addresses) != 0) {
     return;
   }
-  const auto gateways = parseDefaultGateways(readText("/proc/net/route"));
-  const std::vector<std::string> dns = parseNameServers(readText("/etc/resolv.conf"));
+  const auto gateways = parseDefaultGateways(readTextFile("/proc/net/route"));
+  const std::vector<std::string> dns = parseNameServers(readTextFile("/etc/resolv.conf"));
   std::vector<ReportAdapter> adapters;
   for (const ifaddrs* entry = addresses; entry != nullptr; entry = entry->ifa_next) {
     if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET ||
@@ -249,12 +242,12 @@ SystemFacts readSystemFacts(const std::string& programFile) {
   SystemFacts facts;
   readUser(facts);
   facts.computerName = computerName();
-  const MemoryFigures memory = parseMemInfo(readText("/proc/meminfo"));
+  const MemoryFigures memory = parseMemInfo(readTextFile("/proc/meminfo"));
   facts.totalMemory = memory.total;
   facts.freeMemory = memory.available;
   readDisk(programFile, facts);
-  facts.systemUpTime = parseUptime(readText("/proc/uptime"));
-  facts.processor = parseProcessorName(readText("/proc/cpuinfo"));
+  facts.systemUpTime = parseUptime(readTextFile("/proc/uptime"));
+  facts.processor = parseProcessorName(readTextFile("/proc/cpuinfo"));
   readLocale(facts);
   readDisplay(facts);
   readVideoCard(facts);

@@ -3,12 +3,11 @@
 
 #include <charconv>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "reporter/core/report_formatters.h"
 #include "reporter/core/system_text_parsers.h"
+#include "reporter/core/text_file.h"
 #include "reporter/core/zentra_processes_list.h"
 #include "reporter/diag/zentra_module_info.h"
 
@@ -16,16 +15,9 @@ namespace zentralog {
 
 namespace {
 
-std::string readText(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 bool describeProcess(std::uint32_t id, TZentraProcessInfo& process) {
   const std::filesystem::path folder = "/proc/" + std::to_string(id);
-  const std::optional<ProcessStat> stat = parseProcessStat(readText(folder / "stat"));
+  const std::optional<ProcessStat> stat = parseProcessStat(readTextFile(folder / "stat"));
   if (!stat) {
     return false;
   }

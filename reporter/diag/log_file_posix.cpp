@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -43,6 +44,15 @@ bool readAll(int handle, std::string& text) {
 }
 
 bool writeAll(int handle, std::string_view text) {
+  // Reserving the space first makes a full disk (or a size limit) fail before the old
+  // text is overwritten.
+  if (!text.empty()) {
+    const int reserved = posix_fallocate(handle, 0, static_cast<off_t>(text.size()));
+    if (reserved != 0) {
+      errno = reserved;
+      return false;
+    }
+  }
   off_t offset = 0;
   while (static_cast<std::size_t>(offset) < text.size()) {
     const ssize_t put = retryOnInterrupt([&] {
@@ -96,12 +106,19 @@ bool TLogFile::openExactly(const std::string& path, bool readOnly) {
   if (path.empty() || access(path.c_str(), F_OK) != 0) {
     return true;
   }
+  // Without O_NONBLOCK a FIFO would block the open; a device or FIFO would never end the
+  // read. Only regular files are logs.
   const int handle = retryOnInterrupt(
-      [&] { return open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC); });
+      [&] { return open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NONBLOCK); });
   if (handle < 0) {
     return fail(describeErrno("cannot open log file", path));
   }
   handle_ = handle;
+  struct stat status {};
+  if (fstat(handle, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close();
+    return fail("log file " + path + " is not a regular file");
+  }
   // Readers share the file; only a file this process created is kept from them.
   if (flock(handle, LOCK_SH | LOCK_NB) != 0) {
     const std::string message = describeErrno("log file is locked:", path);

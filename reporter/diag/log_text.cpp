@@ -16,16 +16,6 @@ bool isTrimmed(char c) {
   return static_cast<unsigned char>(c) <= ' ';
 }
 
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && isTrimmed(text.front())) {
-    text.remove_prefix(1);
-  }
-  while (!text.empty() && isTrimmed(text.back())) {
-    text.remove_suffix(1);
-  }
-  return text;
-}
-
 std::string_view withoutLeadingBlanks(std::string_view line) {
   return line.substr(std::min(line.find_first_not_of(' '), line.size()));
 }
@@ -45,20 +35,6 @@ std::string repairLineBreaks(const std::string& text) {
     }
   }
   return repaired;
-}
-
-std::vector<std::string_view> splitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = text.find(kLineBreak, start);
-    if (end == std::string_view::npos) {
-      lines.push_back(text.substr(start));
-      return lines;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + kLineBreak.size();
-  }
 }
 
 // Where an item's value lies in an entry: [valueStart, valueEnd), and the column of its first
@@ -128,6 +104,30 @@ void replaceAll(std::string& text, std::string_view from, std::string_view to) {
 }
 
 }  // namespace
+
+std::vector<std::string_view> splitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = text.find(kLineBreak, start);
+    if (end == std::string_view::npos) {
+      lines.push_back(text.substr(start));
+      return lines;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + kLineBreak.size();
+  }
+}
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && isTrimmed(text.front())) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && isTrimmed(text.back())) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
 
 std::vector<std::string> splitLogEntries(std::string text) {
   std::vector<std::string> entries;

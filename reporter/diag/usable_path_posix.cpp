@@ -17,8 +17,9 @@ bool canOpen(const std::string& path, bool readOnly) {
   if (path.empty()) {
     return false;
   }
+  // O_NONBLOCK keeps a FIFO from blocking the trial.
   if (readOnly) {
-    const int handle = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int handle = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (handle < 0) {
       return false;
     }
@@ -26,7 +27,7 @@ bool canOpen(const std::string& path, bool readOnly) {
     return true;
   }
   const bool existed = access(path.c_str(), F_OK) == 0;
-  const int handle = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  const int handle = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
   if (handle < 0) {
     return false;
   }

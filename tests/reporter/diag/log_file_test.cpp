@@ -3,9 +3,12 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -343,6 +346,68 @@ TEST_F(LogFileTest, StoreFailures) {
   ASSERT_TRUE(unnamed.OpenLog("", false));
   unnamed.AddEntry(report("EEEE"), -1);
   EXPECT_FALSE(unnamed.StoreLog());
+}
+
+TEST_F(LogFileTest, OnlyRegularFilesAreLogs) {
+  const std::string fifo = (root_ / "fifo.elf").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const bool readOnly : {true, false}) {
+    TLogFile log;
+    EXPECT_FALSE(log.OpenLog(fifo, readOnly));
+    EXPECT_THAT(log.lastError(), ::testing::HasSubstr("not a regular file"));
+  }
+  TLogFile device;
+  EXPECT_FALSE(device.openExactly("/dev/zero", true));
+  EXPECT_EQ(device.count(), 0U);
+}
+
+// Writes beyond a file-size limit fail (EFBIG), part way through the text.
+class ScopedFileSizeLimit {
+ public:
+  explicit ScopedFileSizeLimit(rlim_t bytes) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+  ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+  ~ScopedFileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
+
+ private:
+  rlimit saved_{};
+};
+
+TEST_F(LogFileTest, FailedWriteKeepsTheEntriesAndCanBeRetried) {
+  writeLog({"AAAA"});
+  const std::string before = readFile(path_);
+  TLogFile log;
+  ASSERT_TRUE(log.OpenLog(path_, false));
+  log.AddEntry(report("BBBB"), -1);
+  {
+    const ScopedFileSizeLimit limit(before.size() + 100);
+    EXPECT_FALSE(log.StoreLog());
+  }
+  EXPECT_THAT(log.lastError(), ::testing::HasSubstr("cannot write log file"));
+  EXPECT_EQ(log.count(), 2U);
+  EXPECT_EQ(readFile(path_), before) << "the failed save left the old text as it was";
+  ASSERT_TRUE(log.StoreLog()) << log.lastError();
+  EXPECT_EQ(readFile(path_), before + report("BBBB") + "\r\n\r\n\r\n");
+
+  // The pipeline's retry: a failed attempt leaves no trace in the next one.
+  LogWriteRequest request;
+  request.path = path_;
+  const std::string third = report("CCCC");
+  request.report = third;
+  {
+    const ScopedFileSizeLimit limit(10);
+    const LogWriteResult failed = writeReportToLog(request);
+    EXPECT_FALSE(failed.ok);
+    EXPECT_FALSE(failed.error.empty());
+  }
+  EXPECT_TRUE(writeReportToLog(request).ok);
+  EXPECT_THAT(idsInFile(), ElementsAre("AAAA", "BBBB", "CCCC"));
 }
 
 TEST_F(LogFileTest, CreatedLogIsLockedUntilFreed) {
