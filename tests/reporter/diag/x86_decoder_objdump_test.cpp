@@ -18,6 +18,15 @@
 #include "platform/mapped_file.h"
 #include "reporter/diag/x86_decoder.h"
 
+namespace zentralog {
+
+// Names the mode in test output.
+void PrintTo(X86Mode mode, std::ostream* out) {
+  *out << (mode == X86Mode::k64 ? "64" : "32");
+}
+
+}  // namespace zentralog
+
 namespace {
 
 using zentralog::X86Mode;
