@@ -23,6 +23,21 @@ struct LoadedModule {
 // the loader's lock: not for signal handlers or while other threads are stopped.
 std::vector<LoadedModule> enumerateLoadedModules();
 
+// A loader handle of a module that is already loaded, for looking up its exports; it
+// never loads anything. Empty when the module is not loaded.
+class ScopedLoadedModuleHandle final {
+ public:
+  explicit ScopedLoadedModuleHandle(const std::string& fileName);
+  ~ScopedLoadedModuleHandle();
+  ScopedLoadedModuleHandle(const ScopedLoadedModuleHandle&) = delete;
+  ScopedLoadedModuleHandle& operator=(const ScopedLoadedModuleHandle&) = delete;
+
+  void* get() const { return handle_; }
+
+ private:
+  void* handle_ = nullptr;
+};
+
 }  // namespace platform
 
 #endif  // PLATFORM_LOADED_MODULES_H_

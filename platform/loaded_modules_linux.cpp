@@ -1,5 +1,6 @@
 #include "platform/loaded_modules.h"
 
+#include <dlfcn.h>
 #include <link.h>
 #include <unistd.h>
 
@@ -57,6 +58,20 @@ std::vector<LoadedModule> enumerateLoadedModules() {
   Enumeration enumeration;
   dl_iterate_phdr(addModule, &enumeration);
   return std::move(enumeration.modules);
+}
+
+ScopedLoadedModuleHandle::ScopedLoadedModuleHandle(const std::string& fileName) {
+  handle_ = dlopen(fileName.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+  // The loader knows the main program by an empty name, not by its path.
+  if (handle_ == nullptr && fileName == mainProgramPath()) {
+    handle_ = dlopen(nullptr, RTLD_LAZY);
+  }
+}
+
+ScopedLoadedModuleHandle::~ScopedLoadedModuleHandle() {
+  if (handle_ != nullptr) {
+    dlclose(handle_);
+  }
 }
 
 }  // namespace platform

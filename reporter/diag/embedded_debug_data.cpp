@@ -197,7 +197,7 @@ std::optional<std::string> unitName(std::span<const std::uint8_t> stream, const 
     return std::nullopt;
   }
   if (!data.passwordValid) {
-    name->insert(1, "p");
+    name->insert(std::min<std::size_t>(1, name->size()), "p");
   } else if (name->find('.') == std::string::npos) {
     *name += ".pas";
   }

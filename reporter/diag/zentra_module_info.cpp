@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "platform/loaded_modules.h"
 #include "platform/readable_memory.h"
 #include "reporter/config/module_options_loader.h"
 #include "reporter/config/module_version_note.h"
@@ -52,7 +53,11 @@ TZentraModuleInfo::TZentraModuleInfo(std::uintptr_t handle, std::uintptr_t end,
                                      std::string fileName, TModuleType type, CodeAccess access,
                                      DebugData debugData,
                                      std::function<std::string()> passwordRequest)
-    : handle_(handle), end_(end), fileName_(std::move(fileName)), moduleType_(type) {
+    : handle_(handle),
+      end_(end),
+      fileName_(std::move(fileName)),
+      moduleType_(type),
+      access_(access) {
   if (access == CodeAccess::kProcessMemory) {
     codeReader_ = std::make_unique<ProcessCodeReader>();
   } else {
@@ -114,8 +119,14 @@ void TZentraModuleInfo::readOptionsBlock(DebugData debugData,
                                          const std::function<std::string()>& passwordRequest) {
   options_ = std::make_unique<TZentraModuleOptionsEx>(fileName_, /*notify=*/true, handle_,
                                                       moduleType_ == mtProgram);
+  // Only a loaded module can answer the password request through its exports.
+  std::optional<platform::ScopedLoadedModuleHandle> loaded;
+  if (access_ == CodeAccess::kProcessMemory) {
+    loaded.emplace(fileName_);
+  }
   ModuleOptionsSource source;
   source.fileName = fileName_;
+  source.handle = loaded ? loaded->get() : nullptr;
   source.loadAddress = handle_;
   source.reporterModule = namesCurrentModule(fileName_);
   source.withDebugData = debugData == DebugData::kRead;

@@ -118,6 +118,7 @@ class TZentraModuleInfo final {
   std::string version_;
   std::uint32_t size_ = 0;
   TModuleType moduleType_;
+  CodeAccess access_;
   std::optional<std::filesystem::file_time_type> lastModified_;
   platform::MappedFile file_;
   platform::ElfImage elf_;

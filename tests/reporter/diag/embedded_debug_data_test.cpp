@@ -237,6 +237,18 @@ TEST(EmbeddedDebugData, OldVersionsXorTheirNames) {
   EXPECT_EQ(found->line, 11);
 }
 
+TEST(EmbeddedDebugData, EmptyUnitNameWithAnInvalidPassword) {
+  // Before version 500 names are not enciphered, so they get no "?" to put the "p" after.
+  test::DebugStreamBuilder builder(450);
+  builder.beginUnit("", 3, 0, 0x10);
+  const std::vector<std::uint8_t> stream = builder.finish();
+  const std::optional<TCodeLocation> found =
+      locate({stream, 450, "", false, kHandle}, kCodeStart + 4);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->unitName, "p");
+  EXPECT_EQ(found->line, 3);
+}
+
 TEST(EmbeddedDebugData, IndexFindsTheUnitTheWalkFinds) {
   test::DebugStreamBuilder builder(6006);
   builder.beginUnit("Outer.cpp", 10, 0x00, 0x40);
