@@ -133,7 +133,7 @@ QVariant TClientDataSet::recordValue(int row, int column) const {
 void TClientDataSet::setFieldValue(int column, const QVariant& value) {
   if (state() != DataSetState::kEdit && state() != DataSetState::kInsert)
     raiseNotEditing();
-  const TFieldDef& def = fieldDefs().at(column);
+  const TFieldDef& def = TField(this, column).def();
   QVariant stored = value;
   if (!value.isNull()) {
     switch (def.type) {

@@ -17,6 +17,7 @@ class TField {
  public:
   TField(TDataSet* dataSet, int index) : dataSet_(dataSet), index_(index) {}
 
+  // Raises EDatabaseError when the dataset has no field at index().
   const TFieldDef& def() const;
   QString fieldName() const { return def().name; }
   int index() const { return index_; }
