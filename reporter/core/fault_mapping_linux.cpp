@@ -204,11 +204,25 @@ bool faultsAtPrivilegedInstruction(uintptr_t ip) {
                          (context.uc_mcontext.gregs[REG_ERR] & kPageFaultWrite) != 0);
 }
 
-// Lets the default action end the process once the handler returns and the faulting
-// instruction runs again (or, for a sent signal, at once).
-void fallBackToDefault(int signalNumber, const siginfo_t& info) {
-  signal(signalNumber, SIG_DFL);
-  if (info.si_code <= 0) {
+// Hands the signal to the action that was in place before ours. A default or ignored
+// action is put back, so that it ends the process once the handler returns and the
+// faulting instruction runs again (or at once, for a signal that another process sent).
+void forwardToPreviousAction(int signalNumber, siginfo_t* info, void* context) {
+  size_t index = 0;
+  while (kFaultSignals[index] != signalNumber) {
+    ++index;
+  }
+  const struct sigaction& previous = g_previousActions[index];
+  if (previous.sa_flags & SA_SIGINFO) {
+    previous.sa_sigaction(signalNumber, info, context);
+    return;
+  }
+  if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN) {
+    previous.sa_handler(signalNumber);
+    return;
+  }
+  sigaction(signalNumber, &previous, nullptr);
+  if (info->si_code <= 0) {
     raise(signalNumber);
   }
 }
@@ -219,7 +233,7 @@ void handleFault(int signalNumber, siginfo_t* info, void* rawContext) {
   const auto& context = *static_cast<const ucontext_t*>(rawContext);
   // Sent by kill() or sigqueue(): there is no faulting instruction to throw from.
   if (!isCaptureActive() || info->si_code <= 0) {
-    fallBackToDefault(signalNumber, *info);
+    forwardToPreviousAction(signalNumber, info, rawContext);
     return;
   }
   CaptureThreadState& state = currentCaptureThreadState();
@@ -246,8 +260,10 @@ bool installFaultMapping() {
   }
   recordAllocatorRanges();
   recordCurrentStackBounds();
-  // The installing thread keeps its stack for the rest of the process.
-  static ScopedAlternateSignalStack installingThreadStack;
+  // The installing thread keeps its stack for the rest of the process: never destroyed,
+  // as only the thread that made it may take it down.
+  static const auto* const installingThreadStack = new ScopedAlternateSignalStack;
+  (void)installingThreadStack;
   struct sigaction action {};
   action.sa_sigaction = handleFault;
   action.sa_flags = SA_SIGINFO | SA_ONSTACK;

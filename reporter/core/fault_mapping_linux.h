@@ -17,8 +17,8 @@ namespace zl {
 // matching EExternal descendant. A fault that cannot be thrown safely (inside the memory
 // allocator, in code without unwind tables, during the raise-time check or the fault
 // handling itself) writes one line to stderr and ends the process with exit code 1.
-// While capture is inactive, and for these signals sent by another process, the default
-// action runs.
+// While capture is inactive, and for these signals sent by a process, the signal goes to
+// the action that was installed before.
 bool installFaultMapping();
 
 // Restores the actions that installFaultMapping replaced.

@@ -322,5 +322,31 @@ TEST_F(FaultMappingDeathTest, InactiveCaptureLeavesFaultsFatal) {
   EXPECT_EXIT(writeThroughNull(), testing::KilledBySignal(SIGSEGV), "");
 }
 
+void reportAndExit(int signalNumber) {
+  std::fprintf(stderr, "previous handler got %d\n", signalNumber);
+  std::_Exit(3);
+}
+
+// Runs in a child: a handler installed before the mapping still gets the faults that
+// the mapping does not take, and gets all of them again once the mapping is removed.
+void faultWithPreviousHandler(bool removeMapping) {
+  removeFaultMapping();
+  signal(SIGSEGV, reportAndExit);
+  installFaultMapping();
+  if (removeMapping) {
+    removeFaultMapping();
+  } else {
+    setCaptureActive(false);
+  }
+  writeThroughNull();
+}
+
+TEST_F(FaultMappingDeathTest, FaultsTheMappingDoesNotTakeGoToThePreviousHandler) {
+  EXPECT_EXIT(faultWithPreviousHandler(false), testing::ExitedWithCode(3),
+              "previous handler got 11");
+  EXPECT_EXIT(faultWithPreviousHandler(true), testing::ExitedWithCode(3),
+              "previous handler got 11");
+}
+
 }  // namespace
 }  // namespace zl
