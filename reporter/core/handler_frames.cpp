@@ -7,6 +7,7 @@
 
 #include "reporter/core/frame_personality.h"
 #include "reporter/core/lsda_reader.h"
+#include "reporter/core/result_code_boundaries.h"
 #include "reporter/core/thread_start_wrapper.h"
 
 namespace zl {
@@ -56,10 +57,16 @@ _Unwind_Reason_Code judgeFrame(_Unwind_Context* context, void* argument) {
     return _URC_NORMAL_STOP;
   }
   // The first catching frame settles the verdict, as it settles the unwinder's search:
-  // the frames above it are not read.
+  // the frames above it are not read. An entry point that turns the exception into a
+  // result code catches it only to swallow it: that is reported.
+  verdict.catchingFrames = 1;
+  if (isResultCodeBoundary(regionStart)) {
+    verdict.firstKind = HandlerFrameKind::kSafecall;
+    verdict.catchKind = CatchKind::kSafecall;
+    return _URC_NORMAL_STOP;
+  }
   verdict.handled = true;
   verdict.firstKind = kind;
-  verdict.catchingFrames = 1;
   return _URC_NORMAL_STOP;
 }
 

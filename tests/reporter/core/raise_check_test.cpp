@@ -20,6 +20,7 @@
 #include "reporter/core/capture_thread_state.h"
 #include "reporter/core/handler_frames.h"
 #include "reporter/core/raise_stack_copy.h"
+#include "reporter/core/result_code_boundaries.h"
 #include "tests/reporter/core/c_frames_fixture.h"
 
 namespace zl {
@@ -44,6 +45,25 @@ volatile size_t g_index = 1;
   const std::vector<int> empty;
   return empty.at(g_index);
 }
+
+// An entry point that turns exceptions into result codes, in a section of its own as a
+// driver library's C interface is.
+[[gnu::noinline, gnu::section("zl_test_boundary")]] int callReturningCode() {
+  try {
+    raiseRuntimeError();
+    return 0;
+  } catch (...) {
+    return 1;
+  }
+}
+
+}  // namespace zl
+
+// The linker's bounds of the section above.
+extern "C" char __start_zl_test_boundary[];
+extern "C" char __stop_zl_test_boundary[];
+
+namespace zl {
 
 namespace {
 
@@ -235,6 +255,20 @@ TEST_F(RaiseCheckTest, ThreadsRaisingAtOnceKeepTheirOwnExceptions) {
   EXPECT_EQ(caught, kThreads * kRaises);
   EXPECT_EQ(wrong, 0);
   EXPECT_EQ(g_captures, 0);
+}
+
+CatchKind g_lastCatchKind = CatchKind::kOrdinary;
+
+TEST_F(RaiseCheckTest, ExceptionSwallowedIntoAResultCodeIsCapturedWithKindOne) {
+  ASSERT_TRUE(addResultCodeBoundary(reinterpret_cast<uintptr_t>(__start_zl_test_boundary),
+                                    reinterpret_cast<uintptr_t>(__stop_zl_test_boundary)));
+  installCaptureSink([](const CapturedException& captured) {
+    ++g_captures;
+    g_lastCatchKind = captured.catchKind;
+  });
+  EXPECT_EQ(callReturningCode(), 1);
+  EXPECT_EQ(g_captures, 1);
+  EXPECT_EQ(g_lastCatchKind, CatchKind::kSafecall);
 }
 
 TEST_F(RaiseCheckTest, InactiveCaptureOnlyForwards) {

@@ -1,0 +1,24 @@
+// The code of entry points that turn exceptions into result codes (the C interface of a
+// driver library, for instance): an exception caught there is swallowed into a code, so
+// the raise-time check reports it (catch kind 1) although a frame catches it.
+#ifndef REPORTER_CORE_RESULT_CODE_BOUNDARIES_H_
+#define REPORTER_CORE_RESULT_CODE_BOUNDARIES_H_
+
+#include <cstddef>
+#include <cstdint>
+
+namespace zl {
+
+// Adds the code range [start, end), typically an ELF section that holds such entry
+// points. Thread-safe. False when the table of kMaxResultCodeBoundaries is full or the
+// range is empty.
+bool addResultCodeBoundary(uintptr_t start, uintptr_t end);
+
+// True when `address` lies in a range added before. Signal-safe.
+bool isResultCodeBoundary(uintptr_t address);
+
+inline constexpr size_t kMaxResultCodeBoundaries = 32;
+
+}  // namespace zl
+
+#endif  // REPORTER_CORE_RESULT_CODE_BOUNDARIES_H_
