@@ -17,8 +17,11 @@ enum class UpdateStatus { kUnmodified, kModified, kInserted, kDeleted };
 // The cached list (`Especificacoes`). open() fetches every record through the provider.
 // insert() fires BeforeInsert, adds an empty record before the current one, enters insert
 // mode and fires AfterInsert; edit() enters edit mode; post() keeps the change in the change
-// log and fires AfterPost; cancel() drops the edit or the new record. applyUpdates() sends the
-// change log through the provider; refresh() re-fetches and keeps the position number.
+// log and fires AfterPost; cancel() drops the edit or the new record; deleteRecord() logs the
+// deletion and fires AfterDelete. Moving the cursor, inserting, applying and refreshing post a
+// pending edit first; edit() on an empty list inserts. applyUpdates() sends the change log
+// through the provider; refresh() re-fetches and keeps the position number. An exception of an
+// event handler leaves the call that fired it. Closing drops every pending change.
 // Errors: "<name>: Dataset not in edit or insert mode" (post outside edit/insert),
 // "<name>: Must apply updates before refreshing data" (refresh with pending changes).
 class TClientDataSet : public TDataSet {
