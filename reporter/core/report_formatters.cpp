@@ -178,18 +178,18 @@ std::string_view priorityName(std::uint32_t priorityClass) {
 }
 
 std::string_view fileNameOf(std::string_view path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+  // Only a full path has folders: a command name such as "kworker/0:1" is one name.
+  if (!path.starts_with('/')) {
+    return path;
+  }
+  return path.substr(path.find_last_of('/') + 1);
 }
 
 std::string folderOf(std::string_view path) {
-  if (path.starts_with("\\??\\")) {
-    path.remove_prefix(4);
-  }
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string_view::npos) {
+  if (!path.starts_with('/')) {
     return {};
   }
+  const std::size_t slash = path.find_last_of('/');
   return std::string(path.substr(0, slash == 0 ? 1 : slash));
 }
 

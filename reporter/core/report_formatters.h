@@ -63,10 +63,11 @@ std::uint32_t priorityClassOfNice(int nice, bool realTime);
 // class.
 std::string_view priorityName(std::uint32_t priorityClass);
 
-// The file-name part of a path ("/usr/lib/libc.so.6" gives "libc.so.6").
+// The file-name part of a full path ("/usr/lib/libc.so.6" gives "libc.so.6"); any other
+// text is a name of its own ("kworker/0:1").
 std::string_view fileNameOf(std::string_view path);
 
-// The folder of a path without its final "/" ("/" stays "/"), without a leading "\??\".
+// The folder of a full path without its final "/" ("/" stays "/"); "" for any other text.
 std::string folderOf(std::string_view path);
 
 }  // namespace zentralog

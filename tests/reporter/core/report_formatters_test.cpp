@@ -84,6 +84,8 @@ TEST(FormatTexts, AddressesAndLines) {
   EXPECT_EQ(folderOf("/usr/lib/libc.so.6"), "/usr/lib");
   EXPECT_EQ(folderOf("/init"), "/");
   EXPECT_EQ(folderOf("name"), "");
+  EXPECT_EQ(fileNameOf("kworker/0:1-events"), "kworker/0:1-events");
+  EXPECT_EQ(folderOf("kworker/0:1-events"), "");
 }
 
 TEST(PriorityClassOfNice, NamesOfTheClasses) {
