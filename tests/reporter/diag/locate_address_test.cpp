@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "reporter/diag/debug_info_map.h"
 #include "reporter/diag/debug_info_source.h"
+#include "reporter/diag/debug_info_td32.h"
 #include "reporter/diag/zentra_module_info.h"
 #include "reporter/diag/zentra_modules_list.h"
 #include "tests/reporter/diag/debug_stream_builder.h"
@@ -223,6 +225,23 @@ TEST(LocateAddress, ExternalSourcesNextToTheModule) {
     EXPECT_EQ(result.line, c.line);
     EXPECT_EQ(result.linesFromProcedureStart, c.linesFromStart);
   }
+}
+
+TEST(OpenExternalDebugSource, TakesTheFirstKindThatHasData) {
+  const ScopedModuleCopy copy(ModuleFile::kBareElf);
+  copy.write("mod.tds", test::td32Blob());
+  copy.write("mod.jdbg", {1, 2, 3});  // not valid JCL data
+  const std::unique_ptr<TZentraModuleInfo> module = TZentraModuleInfo::describeFile(copy.module());
+  ASSERT_NE(dynamic_cast<TZLDebugInfoTD32*>(module->externalSource().get()), nullptr);
+
+  copy.write("mod.map", {});  // an empty map file still counts, and comes first
+  std::unique_ptr<TZLDebugInfoSource> slot;
+  EXPECT_TRUE(OpenExternalDebugSource(*module, slot));
+  EXPECT_NE(dynamic_cast<TZLDebugInfoMap*>(slot.get()), nullptr);
+  // A slot that holds a source keeps it.
+  TZLDebugInfoSource* kept = slot.get();
+  EXPECT_TRUE(OpenExternalDebugSource(*module, slot));
+  EXPECT_EQ(slot.get(), kept);
 }
 
 TEST(LocateAddress, ModuleWithoutAnyDebugInformation) {

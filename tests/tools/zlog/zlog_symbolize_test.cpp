@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <memory>
 
 #include "platform/elf_image.h"
 #include "platform/mapped_file.h"
@@ -92,6 +92,61 @@ bool sameAnswer(const zentralog::TCodeLocation& ours, const std::string& theirs,
   const bool sameFile = ours.unitName == file || (!strict && file.find('.') == std::string::npos &&
                                                   ours.unitName == file + ".pas");
   return ours.detail == zentralog::dlLine && sameFile && std::to_string(ours.line) == line;
+}
+
+// A module written by zlbuild with a description, a version and a debug password.
+TEST(ZlogSymbolize, ModuleRecordOfABuiltFile) {
+  const std::filesystem::path folder =
+      std::filesystem::path(testing::TempDir()) / ("zl_built_" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path subject = folder / "subject";
+  std::filesystem::copy_file(SYMBOLIZE_SUBJECT, subject);
+  ASSERT_EQ(std::system(("'" ZLBUILD_PATH "' --description 'Especificações' --module-version "
+                         "1.2.0.0 --password pw '" +
+                         subject.string() + "'")
+                            .c_str()),
+            0);
+
+  const std::unique_ptr<zentralog::TZentraModuleInfo> right =
+      zentralog::TZentraModuleInfo::describeFile(subject.string(), "pw");
+  ASSERT_NE(right, nullptr);
+  EXPECT_EQ(right->description(), "Especificações");
+  EXPECT_EQ(right->version(), "1.2.0.0");
+  EXPECT_TRUE(right->hasOptionsBlock());
+  EXPECT_EQ(right->blockVersion(), 6006);
+  EXPECT_TRUE(right->hasDebugData());
+  EXPECT_TRUE(right->debugPasswordValid());
+
+  const std::unique_ptr<zentralog::TZentraModuleInfo> wrong =
+      zentralog::TZentraModuleInfo::describeFile(subject.string(), "other");
+  ASSERT_NE(wrong, nullptr);
+  EXPECT_FALSE(wrong->debugPasswordValid());
+
+  // The same line either way; names only with the right password.
+  zentralog::setReportingInternalError();
+  zentralog::TZentraModulesList withRight;
+  zentralog::TZentraModulesList withWrong;
+  withRight.add(zentralog::TZentraModuleInfo::describeFile(subject.string(), "pw"));
+  withWrong.add(zentralog::TZentraModuleInfo::describeFile(subject.string(), "other"));
+  // The first address of the code that has a line.
+  zentralog::TCodeLocation named;
+  std::uint64_t address = 0;
+  for (const auto& [first, end] : right->elfImage().codeRanges()) {
+    for (address = first; address < end && named.detail != zentralog::dlLine; address += 0x10) {
+      named = symbolizeAddress(withRight, address);
+    }
+    if (named.detail == zentralog::dlLine) {
+      address -= 0x10;
+      break;
+    }
+  }
+  ASSERT_EQ(named.detail, zentralog::dlLine);
+  const zentralog::TCodeLocation hidden = symbolizeAddress(withWrong, address);
+  EXPECT_EQ(hidden.detail, zentralog::dlLine);
+  EXPECT_EQ(hidden.line, named.line);
+  EXPECT_EQ(hidden.unitName.substr(0, 2), "?p");
+  EXPECT_NE(named.unitName.substr(0, 1), "?");
+  std::filesystem::remove_all(folder);
 }
 
 // 2,000 addresses spread evenly over the code of a copy of the application (this test
