@@ -177,6 +177,15 @@ std::string_view priorityName(std::uint32_t priorityClass) {
   }
 }
 
+std::string accessViolationMessage(std::uint64_t exceptionAddress, std::string_view moduleName,
+                                   bool isWrite, std::uint64_t dataAddress) {
+  std::string text = "Access violation at address " + formatHex(exceptionAddress, 16);
+  if (!moduleName.empty()) {
+    text += " in module '" + std::string(moduleName) + "'";
+  }
+  return text + ". " + (isWrite ? "Write" : "Read") + " of address " + formatHex(dataAddress, 16);
+}
+
 std::string_view fileNameOf(std::string_view path) {
   // Only a full path has folders: a command name such as "kworker/0:1" is one name.
   if (!path.starts_with('/')) {

@@ -63,6 +63,12 @@ std::uint32_t priorityClassOfNice(int nice, bool realTime);
 // class.
 std::string_view priorityName(std::uint32_t priorityClass);
 
+// The report's message of an access violation: "Access violation at address A in module
+// 'M'. Read of address D" ("Write" for a write), without the module part when `moduleName`
+// is empty; addresses in 16 hexadecimal digits.
+std::string accessViolationMessage(std::uint64_t exceptionAddress, std::string_view moduleName,
+                                   bool isWrite, std::uint64_t dataAddress);
+
 // The file-name part of a full path ("/usr/lib/libc.so.6" gives "libc.so.6"); any other
 // text is a name of its own ("kworker/0:1").
 std::string_view fileNameOf(std::string_view path);

@@ -146,22 +146,37 @@ void readVideoCard(SystemFacts& facts) {
   }
 }
 
-void readPrinter(SystemFacts& facts) {
+// The user's default printer, else the system's; "" without one.
+std::string defaultPrinter() {
   const char* home = std::getenv("HOME");
   for (const fs::path& options : {fs::path(home != nullptr ? home : "/") / ".cups/lpoptions",
                                   fs::path("/etc/cups/lpoptions")}) {
-    facts.printer = parseDefaultPrinter(readTextFile(options));
-    if (!facts.printer.empty()) {
-      return;
+    std::string printer = parseDefaultPrinter(readTextFile(options));
+    if (!printer.empty()) {
+      return printer;
     }
   }
   // The server's own default, when its configuration is readable.
   const std::string conf = readTextFile("/etc/cups/printers.conf");
   const std::size_t tag = conf.find("<DefaultPrinter ");
-  if (tag != std::string::npos) {
-    const std::size_t start = tag + 16;
-    facts.printer = conf.substr(start, conf.find('>', start) - start);
+  if (tag == std::string::npos) {
+    return {};
   }
+  const std::size_t start = tag + 16;
+  return conf.substr(start, conf.find('>', start) - start);
+}
+
+// The default printer, with its driver's version when its PPD names one.
+void readPrinter(SystemFacts& facts) {
+  const std::string name = defaultPrinter();
+  if (name.empty()) {
+    return;
+  }
+  // An "Name/instance" default prints on the queue "Name".
+  const std::string queue = name.substr(0, name.find('/'));
+  const std::string version =
+      parsePpdFileVersion(readTextFile(fs::path("/etc/cups/ppd") / (queue + ".ppd")));
+  facts.printer = version.empty() ? name : name + " (driver " + version + ")";
 }
 
 void readOperatingSystem(SystemFacts& facts) {

@@ -324,6 +324,20 @@ std::string parseDefaultPrinter(std::string_view lpoptions) {
   return printer;
 }
 
+std::string parsePpdFileVersion(std::string_view ppd) {
+  std::string version;
+  forEachLine(ppd, [&](std::string_view line) {
+    if (const auto value = keyedValue(line, "*FileVersion"); value && version.empty()) {
+      std::string_view text = *value;
+      if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
+        text = text.substr(1, text.size() - 2);
+      }
+      version = trimmed(text);
+    }
+  });
+  return version;
+}
+
 LocaleNames parseLocaleName(std::string_view locale) {
   LocaleNames names;
   locale = locale.substr(0, locale.find('@'));

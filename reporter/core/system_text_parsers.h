@@ -68,6 +68,9 @@ std::string gecosFullName(std::string_view gecos);
 // when none is set.
 std::string parseDefaultPrinter(std::string_view lpoptions);
 
+// The quoted value of "*FileVersion:" in a printer's PPD text; "" when absent.
+std::string parsePpdFileVersion(std::string_view ppd);
+
 // The language and codeset of a locale name such as "pt_BR.UTF-8@euro": the English name of
 // the language ("Portuguese"; "" when unknown, and for "C" and "POSIX") and the codeset.
 struct LocaleNames {

@@ -88,6 +88,14 @@ TEST(FormatTexts, AddressesAndLines) {
   EXPECT_EQ(folderOf("kworker/0:1-events"), "");
 }
 
+TEST(AccessViolationMessage, WithAndWithoutModule) {
+  EXPECT_EQ(accessViolationMessage(0x401A2B, "especificacoes", false, 0x10),
+            "Access violation at address 0000000000401A2B in module 'especificacoes'. Read of "
+            "address 0000000000000010");
+  EXPECT_EQ(accessViolationMessage(0x7F0000000001, "", true, 0),
+            "Access violation at address 00007F0000000001. Write of address 0000000000000000");
+}
+
 TEST(PriorityClassOfNice, NamesOfTheClasses) {
   struct Case {
     int nice;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <future>
 #include <thread>
 
 #include "reporter/core/live_report_facts.h"
@@ -57,9 +58,12 @@ TEST(ReadSystemFacts, AgreesWithTheSystem) {
 }
 
 TEST(TZentraProcessesList, EnumerateFindsThisProcess) {
-  std::thread worker([] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); });
+  // A second thread that lives until the list is read.
+  std::promise<void> listed;
+  std::thread worker([done = listed.get_future()]() mutable { done.wait(); });
   TZentraProcessesList list;
   list.EnumerateProcesses();
+  listed.set_value();
   worker.join();
   const auto& processes = list.processes();
   ASSERT_FALSE(processes.empty());
