@@ -35,7 +35,10 @@ void noteLibraryRaise(void* object, uintptr_t returnAddress, const RaisingRegist
 // code that called the unwinder, used when no library raise or fault was recorded first
 // (`std::rethrow_exception`). Skips the check when capture is inactive, for a foreign
 // exception, while a check already runs on this thread, and for exceptions descending
-// from a class named "EAbort". Preserves errno.
+// from a class named "EAbort". Preserves errno. Runs on the raising thread, for a fault
+// inside the fault handler's throw on the alternate signal stack; it takes the locks of
+// the raise stack copy, the verdict cache and the thread registry, and may allocate once
+// per thread (its stack bounds).
 void checkUnwinderRaise(const _Unwind_Exception* header, uintptr_t callerReturnAddress,
                         uintptr_t callerStackPosition, uintptr_t callerFramePointer);
 
