@@ -34,9 +34,10 @@ int TLogFile::FindEntry(std::span<const std::string_view> keys,
     return -1;
   }
   for (std::size_t index = entries_.size(); index-- > 0;) {
-    const bool matches = std::ranges::all_of(keys, [&](const std::string_view& key) {
-      return itemValueStartsWith(entries_[index], key, values[&key - keys.data()]);
-    });
+    bool matches = true;
+    for (std::size_t pair = 0; pair < keys.size() && matches; ++pair) {
+      matches = itemValueStartsWith(entries_[index], keys[pair], values[pair]);
+    }
     if (matches) {
       return static_cast<int>(index);
     }
