@@ -324,6 +324,21 @@ TEST(ComposeReport, LogReadsTheComposedItems) {
   ASSERT_TRUE(log.SetField("2.8", "2", 0, "Count"));
   EXPECT_EQ(log.GetField("2.8", 0), "2");
   EXPECT_EQ(log.GetField("2.9", 0), "New");
+
+  // A hidden identity leaves a gap: 2.6 is followed by 2.8. Setting it adds the item at
+  // the end of the section, where the duplicate search finds it.
+  options.SetReportItems(kAllReportItems & ~(1ULL << 12));
+  ComposeReport(report, options, texts);
+  EXPECT_THAT(texts.currentReport, HasSubstr("                    three.\r\n  2.8 Count"));
+  TLogFile gap;
+  gap.AddEntry(texts.currentReport, -1);
+  EXPECT_EQ(gap.GetField("2.6", 0), "one: a\r\n \r\nthree.");
+  EXPECT_EQ(gap.GetField("2.7", 0), "");
+  EXPECT_EQ(gap.FindEntry({&key, 1}, {&id, 1}), -1);
+  ASSERT_TRUE(gap.SetField("2.7", "1A2B", 0, "ID"));
+  EXPECT_THAT(gap.entry(0), HasSubstr("  2.10 Note         : \r\n  2.7 ID            : 1A2B\r\n"
+                                      "\r\nUser:"));
+  EXPECT_EQ(gap.FindEntry({&key, 1}, {&id, 1}), 0);
 }
 
 }  // namespace
