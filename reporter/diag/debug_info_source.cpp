@@ -31,8 +31,9 @@ bool TZLDebugInfoSource::Locate(std::uintptr_t address, TZLLocationInfo& locatio
   location.lineNumber = lookups.LineNumberAt(*offset).line;
   location.sourceName = lookups.SourceNameAt(*offset);
   location.source = this;
-  location.linesFromProcedureStart =
-      location.lineNumber - lookups.LineNumberAt(*offset - distance).line;
+  // Line numbers of damaged files may be far apart: wrap instead of overflowing.
+  location.linesFromProcedureStart = static_cast<std::int32_t>(
+      std::int64_t{location.lineNumber} - lookups.LineNumberAt(*offset - distance).line);
   return true;
 }
 

@@ -60,8 +60,8 @@ class TZLDebugInfoSource {
 
   virtual bool HasData() const = 0;
 
-  // Fills `location` for `address`; false (location untouched apart from nothing) when the
-  // source knows no unit there.
+  // Fills `location` for `address` and returns true; false, with `location` untouched, when
+  // the source has no data or knows no unit there.
   bool Locate(std::uintptr_t address, TZLLocationInfo& location) const;
 
   // nullopt for addresses before the module's first section.

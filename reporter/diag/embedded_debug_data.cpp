@@ -231,7 +231,8 @@ class UnitWalk {
       if (!step || reader.position() > unit_.recordsEnd) {
         break;
       }
-      const std::int32_t newLine = line_ + step->line;
+      // Damaged data may step past the int32 range: wrap instead of overflowing.
+      const auto newLine = static_cast<std::int32_t>(std::int64_t{line_} + step->line);
       const std::uint64_t newOffset = offset_ + step->code;
       ProcedureName next;
       if (step->newProcedure) {
