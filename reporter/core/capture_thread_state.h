@@ -17,6 +17,9 @@ struct CaptureThreadState {
   // Set while the fault handler maps a fault of this thread; a second fault meanwhile
   // cannot be thrown.
   uint8_t inFaultHandler = 0;
+  // Depth of ScopedReporterCode on this thread: a fault there may leave a reporter lock
+  // held that the throw would need again, so it cannot be thrown.
+  uint32_t reporterCodeDepth = 0;
   // Stack pointer at the last fault, or the raise position of the last exception that
   // went to the sink; 0 when none. The handling of the exception clears it.
   uintptr_t faultStackPosition = 0;
@@ -41,6 +44,16 @@ struct CaptureThreadState {
 // The calling thread's block. Signal-safe: the block lives in static TLS of the program
 // and is never allocated on access.
 CaptureThreadState& currentCaptureThreadState();
+
+// Marks the calling thread as running reporter code that holds reporter locks, for its
+// lifetime. Signal-safe.
+class ScopedReporterCode final {
+ public:
+  ScopedReporterCode() { ++currentCaptureThreadState().reporterCodeDepth; }
+  ~ScopedReporterCode() { --currentCaptureThreadState().reporterCodeDepth; }
+  ScopedReporterCode(const ScopedReporterCode&) = delete;
+  ScopedReporterCode& operator=(const ScopedReporterCode&) = delete;
+};
 
 // Records the calling thread's stack bounds in its block unless already known.
 // Allocates (it asks the thread library): never call it from a signal handler.

@@ -99,7 +99,7 @@ const char* unthrowableReason(const CaptureThreadState& state, uintptr_t ip) {
   if (state.inFaultHandler) {
     return "fault while mapping a fault";
   }
-  if (state.raiseGuard.load(std::memory_order_relaxed) != 0) {
+  if (state.raiseGuard.load(std::memory_order_relaxed) != 0 || state.reporterCodeDepth != 0) {
     return "fault during the reporter's own handling";
   }
   dwarf_eh_bases bases;

@@ -15,10 +15,10 @@ namespace zl {
 // While capture is active, a fault with a known faulting instruction saves the thread's
 // registers into its saved context, records the fault stack position and throws the
 // matching EExternal descendant. A fault that cannot be thrown safely (inside the memory
-// allocator, in code without unwind tables, during the raise-time check or the fault
-// handling itself) writes one line to stderr and ends the process with exit code 1.
-// While capture is inactive, and for these signals sent by a process, the signal goes to
-// the action that was installed before.
+// allocator, in code without unwind tables, during the raise-time check, in reporter code
+// that holds its locks, or during the fault handling itself) writes one line to stderr and ends the
+// process with exit code 1. While capture is inactive, and for these signals sent by a process, the
+// signal goes to the action that was installed before.
 bool installFaultMapping();
 
 // Restores the actions that installFaultMapping replaced.

@@ -4,11 +4,13 @@
 #include <new>
 #include <utility>
 
+#include "reporter/core/capture_thread_state.h"
 #include "reporter/core/thread_identity_linux.h"
 
 namespace zl {
 
 void TZentraThreadsList::add(TZentraThreadEntry entry) {
+  const ScopedReporterCode reporterCode;
   std::unique_lock lock(lock_);
   const ptrdiff_t index = indexOf(entry.threadId);
   if (index >= 0) {
@@ -18,6 +20,7 @@ void TZentraThreadsList::add(TZentraThreadEntry entry) {
 }
 
 void TZentraThreadsList::remove(int32_t threadId) {
+  const ScopedReporterCode reporterCode;
   std::unique_lock lock(lock_);
   const ptrdiff_t index = indexOf(threadId);
   if (index >= 0) {
@@ -26,6 +29,7 @@ void TZentraThreadsList::remove(int32_t threadId) {
 }
 
 void TZentraThreadsList::purgeDead() {
+  const ScopedReporterCode reporterCode;
   std::unique_lock lock(lock_);
   for (size_t i = entries_.size(); i-- > 0;) {
     if (!isThreadAlive(entries_[i].threadId)) {
@@ -35,6 +39,7 @@ void TZentraThreadsList::purgeDead() {
 }
 
 bool TZentraThreadsList::setReported(int32_t threadId, bool reported) {
+  const ScopedReporterCode reporterCode;
   std::unique_lock lock(lock_);
   const ptrdiff_t index = indexOf(threadId);
   if (index < 0) {
@@ -45,6 +50,7 @@ bool TZentraThreadsList::setReported(int32_t threadId, bool reported) {
 }
 
 bool TZentraThreadsList::find(int32_t threadId, TZentraThreadEntry& out) const {
+  const ScopedReporterCode reporterCode;
   std::shared_lock lock(lock_);
   const ptrdiff_t index = indexOf(threadId);
   if (index < 0) {
@@ -55,6 +61,7 @@ bool TZentraThreadsList::find(int32_t threadId, TZentraThreadEntry& out) const {
 }
 
 std::vector<TZentraThreadEntry> TZentraThreadsList::snapshot() const {
+  const ScopedReporterCode reporterCode;
   std::shared_lock lock(lock_);
   return entries_;
 }

@@ -36,7 +36,8 @@ struct TZentraThreadEntry {
 
 // The list of registered threads, with a multi-reader/single-writer lock. Reporter
 // threads are never added. Every member is thread-safe; none may run in a signal
-// handler (they lock and may allocate).
+// handler (they lock and may allocate). A fault inside a member is not thrown (it would
+// need the lock again): it ends the process.
 class TZentraThreadsList final {
  public:
   TZentraThreadsList() = default;

@@ -18,6 +18,7 @@
 
 #include "reporter/core/capture_activity.h"
 #include "reporter/core/capture_sink.h"
+#include "reporter/core/capture_thread_state.h"
 #include "reporter/core/external_exceptions.h"
 
 namespace zl {
@@ -249,6 +250,11 @@ void faultInsideTheSink() {
   faultOutsideAnyHandler();
 }
 
+void faultInReporterCode() {
+  const ScopedReporterCode reporterCode;
+  writeThroughNull();
+}
+
 void faultInCodeWithoutUnwindTables() {
   // mov eax, [0]; ret, in a page the unwinder knows nothing about.
   static const uint8_t code[] = {0x8b, 0x04, 0x25, 0x00, 0x00, 0x00, 0x00, 0xc3};
@@ -268,6 +274,8 @@ TEST_F(FaultMappingDeathTest, UnthrowableFaultEndsTheProcessWithExitCodeOne) {
        "Fatal error: SEGV at address [0-9A-F]{16} \\(data address [0-9A-F]{16}\\): fault inside "
        "the memory allocator"},
       {"inside the capture sink", faultInsideTheSink,
+       "Fatal error: SEGV .*: fault during the reporter's own handling"},
+      {"inside reporter code holding its locks", faultInReporterCode,
        "Fatal error: SEGV .*: fault during the reporter's own handling"},
       {"without unwind tables", faultInCodeWithoutUnwindTables,
        "Fatal error: SEGV .*: no unwind tables at the fault"},
