@@ -25,6 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(ReadSystemFacts, AgreesWithTheSystem) {
+  unsetenv("DISPLAY");
   const std::string program = fs::read_symlink("/proc/self/exe").string();
   const SystemFacts facts = readSystemFacts(program);
   utsname names{};
@@ -50,11 +51,27 @@ TEST(ReadSystemFacts, AgreesWithTheSystem) {
   EXPECT_EQ(facts.privileges.front().name, "CAP_CHOWN");
   EXPECT_TRUE(facts.adapters);
   EXPECT_TRUE(facts.userCompany.empty());
+  EXPECT_FALSE(facts.displayWidth) << "no display, no display mode";
+  EXPECT_FALSE(facts.displayDpi);
 
   // A program file that is not there gives no disk figures and nothing else breaks.
   const SystemFacts missing = readSystemFacts("/no/such/program");
   EXPECT_FALSE(missing.totalDisk);
   EXPECT_EQ(missing.osBuild, facts.osBuild);
+}
+
+// Run by display_facts_test.sh with a 1280x900x24 Xvfb screen.
+TEST(ReadSystemFacts, DisplayOfTheXServer) {
+  if (std::getenv("ZENTRALOG_TEST_XVFB") == nullptr) {
+    GTEST_SKIP() << "needs the Xvfb screen of display_facts_test.sh";
+  }
+  const SystemFacts facts = readSystemFacts("");
+  ASSERT_TRUE(facts.displayWidth && facts.displayHeight && facts.displayDepth);
+  EXPECT_EQ(*facts.displayWidth, 1280);
+  EXPECT_EQ(*facts.displayHeight, 900);
+  EXPECT_EQ(*facts.displayDepth, 24);
+  ASSERT_TRUE(facts.displayDpi);
+  EXPECT_GT(*facts.displayDpi, 0);
 }
 
 TEST(TZentraProcessesList, EnumerateFindsThisProcess) {
