@@ -14,12 +14,12 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
-#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
 #include "reporter/config/user_folders.h"
+#include "reporter/core/system_devices_linux.h"
 #include "reporter/core/system_text_parsers.h"
 #include "reporter/core/text_file.h"
 
@@ -28,11 +28,6 @@ namespace zentralog {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string firstLine(const fs::path& path) {
-  std::string text = readTextFile(path);
-  return text.substr(0, text.find('\n'));
-}
 
 void readUser(SystemFacts& facts) {
   passwd entry{};
@@ -117,35 +112,6 @@ void readDisplay(SystemFacts& facts) {
   dlclose(library);
 }
 
-// The first DRM card: its driver with the driver's version and the video memory when the
-// kernel tells them.
-void readVideoCard(SystemFacts& facts) {
-  std::error_code error;
-  for (fs::directory_iterator entry("/sys/class/drm", error), end; !error && entry != end;
-       entry.increment(error)) {
-    const std::string card = entry->path().filename().string();
-    const fs::path device = entry->path() / "device";
-    if (!card.starts_with("card") || card.find('-') != std::string::npos ||
-        !fs::exists(device / "driver", error)) {
-      continue;
-    }
-    const std::string driver = fs::read_symlink(device / "driver", error).filename().string();
-    std::string adapter = driver;
-    const std::string vendor = firstLine(device / "vendor");
-    const std::string model = firstLine(device / "device");
-    if (vendor.starts_with("0x") && model.starts_with("0x")) {
-      adapter += " [" + vendor.substr(2) + ":" + model.substr(2) + "]";
-    }
-    const std::string version = firstLine(fs::path("/sys/module") / driver / "version");
-    std::uint64_t memory = 0;
-    const std::string vram = firstLine(device / "mem_info_vram_total");
-    std::from_chars(vram.data(), vram.data() + vram.size(), memory);
-    facts.videoCard =
-        adapter + " (driver " + version + " - RAM " + std::to_string(memory >> 20) + " MB)";
-    return;
-  }
-}
-
 // The user's default printer, else the system's; "" without one.
 std::string defaultPrinter() {
   const char* home = std::getenv("HOME");
@@ -191,32 +157,6 @@ void readOperatingSystem(SystemFacts& facts) {
   }
 }
 
-// Whether a DHCP client recorded a lease for the interface: systemd-networkd, dhclient,
-// NetworkManager or dhcpcd.
-bool holdsDhcpLease(const std::string& interface) {
-  std::error_code error;
-  const unsigned index = if_nametoindex(interface.c_str());
-  if (index != 0 && fs::exists("/run/systemd/netif/leases/" + std::to_string(index), error)) {
-    return true;
-  }
-  for (const char* folder : {"/var/lib/dhcp", "/var/lib/dhclient", "/var/lib/NetworkManager",
-                             "/var/lib/dhcpcd", "/run/dhcpcd"}) {
-    for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
-         entry.increment(error)) {
-      const std::string name = entry->path().filename().string();
-      if (!name.ends_with(".lease") && !name.ends_with(".leases")) {
-        continue;
-      }
-      if (name.find(interface) != std::string::npos ||
-          readTextFile(entry->path()).find("interface \"" + interface + "\"") !=
-              std::string::npos) {
-        return true;
-      }
-    }
-  }
-  return false;
-}
-
 void readNetwork(SystemFacts& facts) {
   ifaddrs* addresses = nullptr;
   if (getifaddrs(&addresses) != 0) {
@@ -244,7 +184,7 @@ void readNetwork(SystemFacts& facts) {
     const auto gateway = gateways.find(entry->ifa_name);
     adapter.gateway = gateway == gateways.end() ? "" : gateway->second;
     adapter.dnsServers = dns;
-    adapter.dhcp = holdsDhcpLease(entry->ifa_name);
+    adapter.dhcp = holdsDhcpLease(entry->ifa_name, if_nametoindex(entry->ifa_name), "/");
     adapters.push_back(std::move(adapter));
   }
   freeifaddrs(addresses);
@@ -265,7 +205,7 @@ SystemFacts readSystemFacts(const std::string& programFile) {
   facts.processor = parseProcessorName(readTextFile("/proc/cpuinfo"));
   readLocale(facts);
   readDisplay(facts);
-  readVideoCard(facts);
+  facts.videoCard = describeVideoCard("/sys");
   readPrinter(facts);
   readOperatingSystem(facts);
   readNetwork(facts);
