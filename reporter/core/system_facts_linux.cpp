@@ -38,7 +38,8 @@ void readUser(SystemFacts& facts) {
     facts.userName = gecosFullName(entry.pw_gecos != nullptr ? entry.pw_gecos : "");
   }
   if (const auto sets = parseCapabilities(readTextFile("/proc/self/status"))) {
-    facts.privileges = privilegesOf(*sets);
+    facts.privileges = privilegesOf(
+        sets->effective, lastCapability(readTextFile("/proc/sys/kernel/cap_last_cap"), *sets));
   }
 }
 

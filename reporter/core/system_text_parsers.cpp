@@ -265,15 +265,26 @@ std::optional<CapabilitySets> parseCapabilities(std::string_view statusText) {
   return sets;
 }
 
-std::vector<ReportPrivilege> privilegesOf(const CapabilitySets& sets) {
-  std::vector<ReportPrivilege> privileges;
+unsigned lastCapability(std::string_view capLastCapText, const CapabilitySets& sets) {
+  unsigned last = 0;
+  if (parseNumber(trimmed(capLastCapText), last) && last < 64) {
+    return last;
+  }
+  last = 0;
   for (unsigned bit = 0; bit < 64; ++bit) {
-    if (((sets.bounding >> bit) & 1) == 0) {
-      continue;
+    if (((sets.bounding >> bit) & 1) != 0) {
+      last = bit;
     }
-    const std::size_t known = std::size(kCapabilityNames);
+  }
+  return last;
+}
+
+std::vector<ReportPrivilege> privilegesOf(std::uint64_t effective, unsigned last) {
+  std::vector<ReportPrivilege> privileges;
+  const std::size_t known = std::size(kCapabilityNames);
+  for (unsigned bit = 0; bit <= last && bit < 64; ++bit) {
     privileges.push_back({bit < known ? kCapabilityNames[bit] : "CAP_" + std::to_string(bit),
-                          ((sets.effective >> bit) & 1) != 0});
+                          ((effective >> bit) & 1) != 0});
   }
   return privileges;
 }

@@ -48,8 +48,12 @@ struct CapabilitySets {
 };
 std::optional<CapabilitySets> parseCapabilities(std::string_view statusText);
 
-// One entry per capability of the bounding set, in number order, on when it is effective.
-std::vector<ReportPrivilege> privilegesOf(const CapabilitySets& sets);
+// The highest capability number the kernel knows: the number of a cap_last_cap text, else
+// the highest capability of the bounding set.
+unsigned lastCapability(std::string_view capLastCapText, const CapabilitySets& sets);
+
+// One entry per capability from 0 to `last`, in number order, on when it is effective.
+std::vector<ReportPrivilege> privilegesOf(std::uint64_t effective, unsigned last);
 
 // The facts of a process's stat line.
 struct ProcessStat {

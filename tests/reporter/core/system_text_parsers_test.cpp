@@ -74,21 +74,26 @@ TEST(ParseNameServers, Ipv4InOrder) {
               ElementsAre("10.0.0.2", "8.8.8.8"));
 }
 
-TEST(ParseCapabilities, BoundingSetWithEffectiveFlags) {
+TEST(ParseCapabilities, EveryCapabilityWithItsEffectiveFlag) {
   const auto sets = parseCapabilities(
       "Name:\tprog\nCapInh:\t0000000000000000\nCapPrm:\t0000000000000003\n"
-      "CapEff:\t0000000000000401\nCapBnd:\t0000030000000403\n");
+      "CapEff:\t0000020000000401\nCapBnd:\t0000000000000403\n");
   ASSERT_TRUE(sets);
-  const std::vector<ReportPrivilege> privileges = privilegesOf(*sets);
-  ASSERT_EQ(privileges.size(), 5U);
+  EXPECT_EQ(lastCapability("41\n", *sets), 41U);
+  EXPECT_EQ(lastCapability("", *sets), 10U) << "the bounding set's highest";
+  EXPECT_EQ(lastCapability("99", *sets), 10U);
+  const std::vector<ReportPrivilege> privileges = privilegesOf(sets->effective, 41);
+  ASSERT_EQ(privileges.size(), 42U);
   EXPECT_EQ(privileges[0].name, "CAP_CHOWN");
   EXPECT_TRUE(privileges[0].enabled);
   EXPECT_EQ(privileges[1].name, "CAP_DAC_OVERRIDE");
   EXPECT_FALSE(privileges[1].enabled);
-  EXPECT_EQ(privileges[2].name, "CAP_NET_BIND_SERVICE");
-  EXPECT_TRUE(privileges[2].enabled);
-  EXPECT_EQ(privileges[3].name, "CAP_CHECKPOINT_RESTORE");
-  EXPECT_EQ(privileges[4].name, "CAP_41");
+  EXPECT_EQ(privileges[10].name, "CAP_NET_BIND_SERVICE");
+  EXPECT_TRUE(privileges[10].enabled);
+  EXPECT_EQ(privileges[40].name, "CAP_CHECKPOINT_RESTORE");
+  EXPECT_FALSE(privileges[40].enabled);
+  EXPECT_EQ(privileges[41].name, "CAP_41");
+  EXPECT_TRUE(privileges[41].enabled);
   EXPECT_EQ(parseCapabilities("CapEff:\tzz\nCapBnd:\t1\n"), std::nullopt);
 }
 
