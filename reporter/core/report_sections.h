@@ -23,7 +23,9 @@ struct NetworkTexts {
   std::string dhcp;
 };
 
-// Empty texts without adapter information.
+// The adapters' entries: addresses padded to 000.000.000.000, "000.000.000.000" for a missing
+// address or second name server, "ON" or "OFF" padded to the entries' width. Six empty texts
+// without adapter information.
 NetworkTexts formatNetwork(const std::optional<std::vector<ReportAdapter>>& adapters);
 
 // One line per privilege: the name padded to 31 characters, " - ON" or " - OFF", CR LF.
