@@ -6,7 +6,7 @@
 
 namespace zl {
 
-// The calling thread's kernel id. Signal-safe.
+// The calling thread's kernel id, asked once per thread. Signal-safe.
 int32_t currentThreadId();
 
 // False when no thread with `threadId` exists in this process any more.

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -222,6 +225,20 @@ TZentraThreadEntry entryFor(int32_t threadId, int32_t creatorThreadId = 0) {
   entry.threadId = threadId;
   entry.creatorThreadId = creatorThreadId;
   return entry;
+}
+
+TEST(CurrentThreadId, ForkedChildAsksAgain) {
+  const int32_t parentId = currentThreadId();
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    const bool ownId = currentThreadId() == static_cast<int32_t>(syscall(SYS_gettid)) &&
+                       currentThreadId() != parentId;
+    _exit(ownId ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST(TZentraThreadsList, KeepsOneEntryPerThread) {
