@@ -8,7 +8,8 @@ namespace zentralog {
 TZLDebugInfoJedy::TZLDebugInfoJedy(const TZentraModuleInfo& module) : TZLDebugInfoSource(module) {
   if (const std::optional<platform::ElfSection> section = module.elfImage().section("JCLDEBUG");
       section && !section->bytes.empty()) {
-    scanner_ = std::make_unique<TZLBinDebugScanner>(section->bytes);
+    sectionStream_.emplace(section->bytes);
+    scanner_ = std::make_unique<TZLBinDebugScanner>(sectionStream_->Memory());
     return;
   }
   if (std::optional<std::vector<std::uint8_t>> bytes =

@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "reporter/diag/bin_debug_scanner.h"
 #include "reporter/diag/debug_info_source.h"
+#include "reporter/diag/hmodule_stream.h"
 
 namespace zentralog {
 
@@ -25,6 +27,8 @@ class TZLDebugInfoJedy final : public TZLDebugInfoSource {
   const TZLDebugInfoReader& reader() const override { return *scanner_; }
 
  private:
+  // The section in the module's mapped file, or the ".jdbg" file's bytes.
+  std::optional<THModuleStream> sectionStream_;
   std::vector<std::uint8_t> fileData_;
   std::unique_ptr<TZLBinDebugScanner> scanner_;
 };

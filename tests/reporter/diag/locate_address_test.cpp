@@ -9,12 +9,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "reporter/diag/debug_info_jedy.h"
 #include "reporter/diag/debug_info_map.h"
 #include "reporter/diag/debug_info_source.h"
 #include "reporter/diag/debug_info_td32.h"
 #include "reporter/diag/zentra_module_info.h"
 #include "reporter/diag/zentra_modules_list.h"
 #include "tests/reporter/diag/debug_stream_builder.h"
+#include "tests/reporter/diag/jcl_blob.h"
 #include "tests/reporter/diag/td32_blob.h"
 
 extern "C" __attribute__((noinline)) int zlTestPlainFunction(int value) {
@@ -88,7 +90,8 @@ class ScopedModuleCopy {
   }
   ~ScopedModuleCopy() { std::filesystem::remove_all(folder_); }
 
-  std::string module() const { return (folder_ / "mod").string(); }
+  std::string module() const { return path("mod"); }
+  std::string path(const std::string& name) const { return (folder_ / name).string(); }
   void write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
     std::ofstream(folder_ / name, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
@@ -225,6 +228,26 @@ TEST(LocateAddress, ExternalSourcesNextToTheModule) {
     EXPECT_EQ(result.line, c.line);
     EXPECT_EQ(result.linesFromProcedureStart, c.linesFromStart);
   }
+}
+
+TEST(LocateAddress, JclDebugSectionOfTheModule) {
+  const ScopedModuleCopy copy;
+  copy.write("jcl.bin", test::jclBlob(true).bytes);
+  ASSERT_EQ(std::system(("objcopy --add-section JCLDEBUG='" + copy.path("jcl.bin") + "' '" +
+                         copy.module() + "'")
+                            .c_str()),
+            0);
+  TZentraModulesList modules;
+  TZentraModuleInfo* module = modules.add(TZentraModuleInfo::describeFile(copy.module()));
+  ASSERT_NE(dynamic_cast<TZLDebugInfoJedy*>(module->externalSource().get()), nullptr);
+  TCodeLocation result;
+  LocateAddress(modules, module->handle() + 0x1000 + 0x10A, 0, result, false, true);
+  EXPECT_EQ(result.detail, dlLine);
+  EXPECT_EQ(result.unitName, "Unit1");
+  EXPECT_EQ(result.className, "TForm1");
+  EXPECT_EQ(result.procedureName, "Button1Click");
+  EXPECT_EQ(result.line, 12);
+  EXPECT_EQ(result.linesFromProcedureStart, 2u);
 }
 
 TEST(OpenExternalDebugSource, TakesTheFirstKindThatHasData) {

@@ -1,0 +1,27 @@
+// Read-only access to bytes that a module already maps (its image, a section of its file).
+#ifndef REPORTER_DIAG_HMODULE_STREAM_H_
+#define REPORTER_DIAG_HMODULE_STREAM_H_
+
+#include <cstdint>
+#include <span>
+
+#include "reporter/diag/byte_reader.h"
+
+namespace zentralog {
+
+// A cursor over memory owned by the module's record; it never copies or frees it, so the
+// record must outlive the stream.
+class THModuleStream final : public ByteReader {
+ public:
+  explicit THModuleStream(std::span<const std::uint8_t> mapped)
+      : ByteReader(mapped), memory_(mapped) {}
+
+  std::span<const std::uint8_t> Memory() const { return memory_; }
+
+ private:
+  std::span<const std::uint8_t> memory_;
+};
+
+}  // namespace zentralog
+
+#endif  // REPORTER_DIAG_HMODULE_STREAM_H_
