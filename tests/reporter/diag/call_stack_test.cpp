@@ -215,6 +215,40 @@ TEST(ScanStack, KeepsOnlyValuesBehindCallInstructions) {
               ElementsAre(entry + 3, genuine[0] - 5, genuine[1] - 5));
 }
 
+TEST(ScanStack, ARelativeCallThroughAnImportStubAddsTheImportedEntry) {
+  // Page 0 holds code: a call at 0x300 - 5 to 0x100, where the callee starts; page 1 is
+  // the stack with the return address 0x300 in its first slot.
+  PreparedStack stack(2);
+  ASSERT_TRUE(stack.valid());
+  std::uint8_t* code = stack.pages().page(0);
+  const std::uintptr_t returnAddress = stack.pages().address(0x300);
+  const std::int32_t displacement = 0x100 - 0x300;
+  code[0x300 - 5] = 0xE8;
+  std::memcpy(code + 0x300 - 4, &displacement, sizeof(displacement));
+  const auto imported = reinterpret_cast<std::uintptr_t>(&zlReturnHere);
+  std::memcpy(code + 0x200, &imported, sizeof(imported));
+  const std::int32_t slotDisplacement = 0x200 - (0x100 + 6);
+
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> callee;
+    std::vector<std::uintptr_t> expected;
+  };
+  const Case cases[] = {
+      {"jmp [rip+disp32] to an imported procedure", {0xFF, 0x25}, {imported, returnAddress - 5}},
+      {"callee starting with a relative call", {0xE8}, {returnAddress - 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::memcpy(code + 0x100, c.callee.data(), c.callee.size());
+    std::memcpy(code + 0x100 + c.callee.size(), &slotDisplacement, sizeof(slotDisplacement));
+    stack.put(ScopedPages::pageSize(), returnAddress);
+    TStackScanParams params = stack.params();
+    params.stackLow = stack.pages().address(ScopedPages::pageSize());
+    EXPECT_THAT(addressesOf(*stack.scan(params)), ElementsAreArray(c.expected));
+  }
+}
+
 TEST(ScanStack, ScansAtMost102400BytesAndSkipsUnreadablePages) {
   const std::size_t page = ScopedPages::pageSize();
   const std::uintptr_t genuine = zlReturnHere();
@@ -462,17 +496,19 @@ TEST(CallStackIdentity, ChecksumOfClassAndLinesOfTheFirstThread) {
 }
 
 TEST(CallStackIdentity, SameLinesGiveTheSameIdentityUntilTheClassChanges) {
+  // A scan also finds stale return addresses that earlier calls left in the frames, so the
+  // two compared stacks must follow the same calls: the first round only prepares them.
   std::vector<std::string> identities;
-  for (int i = 0; i < 2; ++i) {
+  for (int round = 0; round < 3; ++round) {
     ChainCapture capture;
     zlChainA(capture);
     ASSERT_TRUE(capture.stack);
     identities.push_back(callStackIdentity("EDatabaseError", *capture.stack));
     identities.push_back(callStackIdentity("EAccessViolation", *capture.stack));
   }
-  EXPECT_EQ(identities[0], identities[2]);
-  EXPECT_EQ(identities[1], identities[3]);
-  EXPECT_NE(identities[0], identities[1]);
+  EXPECT_EQ(identities[2], identities[4]);
+  EXPECT_EQ(identities[3], identities[5]);
+  EXPECT_NE(identities[2], identities[3]);
 }
 
 }  // namespace
