@@ -28,15 +28,16 @@ class CodeWindow {
     return value;
   }
 
-  // The ModRM byte of an FF /2 form `length` bytes long is in `modRm`: for memory forms
-  // through a register, rm = 100 means a SIB byte and mod 00 with rm = 101 means RIP-relative,
-  // neither of which is that form.
-  bool isGroup5(std::size_t length, std::uint8_t low, std::uint8_t high, bool skipSibAndRip) const {
+  // True when the FF /2 form `length` bytes long has its ModRM byte in low..high. For
+  // `memoryForm`, ModRM bytes that bring a SIB byte (rm 100) or, with mod 00, a RIP-relative
+  // operand (rm 101) are not the form.
+  bool isGroup5(std::size_t length, std::uint8_t low, std::uint8_t high, bool memoryForm) const {
     const std::uint8_t modRm = before(length - 1);
     if (before(length) != kGroup5 || modRm < low || modRm > high) {
       return false;
     }
-    return !skipSibAndRip || ((modRm & 7) != 4 && !(modRm < 0x40 && (modRm & 7) == 5));
+    const std::uint8_t rm = modRm & 7;
+    return !memoryForm || (rm != 4 && !(modRm < 0x40 && rm == 5));
   }
 
   bool matches(std::size_t distance, std::uint8_t a, std::uint8_t b, std::uint8_t c) const {

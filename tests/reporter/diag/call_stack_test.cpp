@@ -268,15 +268,15 @@ TEST(ScanStack, ScansAtMost102400BytesAndSkipsUnreadablePages) {
     stack.put(c.offset, 0);
   }
 
-  // Around an unreadable page in the middle of the range: the slots next to it, and the
-  // ones after it, are still read.
-  PreparedStack holed(3);
+  // Around an unreadable page in the middle of the range and one at its end: the slots
+  // next to them, and the ones between, are still read.
+  PreparedStack holed(4);
   ASSERT_TRUE(holed.valid());
   const std::vector<std::uintptr_t> genuines = threeReturnAddresses();
   holed.put(page - kSlot, genuines[0]);
   holed.put(2 * page, genuines[1]);
-  holed.put(2 * page + 800, genuines[2]);
-  ASSERT_TRUE(holed.pages().protect(1));
+  holed.put(3 * page - kSlot, genuines[2]);
+  ASSERT_TRUE(holed.pages().protect(1) && holed.pages().protect(3));
   TStackScanParams params = holed.params();
   params.addCallTargets = false;
   EXPECT_THAT(addressesOf(*holed.scan(params)),
