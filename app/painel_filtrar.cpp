@@ -34,6 +34,8 @@ TPainelFiltrar::TPainelFiltrar(TForm1& form) : QFrame(&form), form_(form) {
                          font(QStringLiteral("Arial"), 16), design::kNavy);
   ComboBox2 = newTestListBox(*this, "ComboBox2", {64, 90, 705, 27});
 
+  // Enter reaches the list box, which hands it on to its text line directly: both are watched.
+  ComboBox2->installEventFilter(this);
   ComboBox2->lineEdit()->installEventFilter(this);
   // Both signals come from the user only: typing into the text, or picking an entry.
   connect(ComboBox2->lineEdit(), &QLineEdit::textEdited, this,

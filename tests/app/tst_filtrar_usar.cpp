@@ -97,7 +97,8 @@ void tst_FiltrarUsar::enterFiltersByTheCurrentRowsTest() {
   // Filling the list is no change by the user: nothing is filtered yet.
   QCOMPARE(program.statements(), QStringList{expected::testNames()});
 
-  QTest::keyClick(panel.ComboBox2->lineEdit(), Qt::Key_Return);
+  // The key arrives at the list box, which has the focus.
+  QTest::keyClick(panel.ComboBox2, Qt::Key_Return);
   QCOMPARE(program.statements(),
            (QStringList{expected::testNames(), expected::filteredList(spliced)}));
   QCOMPARE(panel.ComboBox2->count(), items.size());

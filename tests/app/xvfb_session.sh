@@ -54,3 +54,32 @@ window_origin() {
 window_size() {
   xwininfo -id "$1" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'
 }
+
+# shows_colour FILE WxH+X+Y HEX: takes a screenshot into FILE; true when the area holds HEX.
+shows_colour() {
+  screenshot "$1" && has_colour "$1" "$2" "$3"
+}
+
+# lacks_colour FILE WxH+X+Y HEX: takes a screenshot into FILE; true when the area lacks HEX.
+lacks_colour() {
+  screenshot "$1" && ! has_colour "$1" "$2" "$3"
+}
+
+# shows_pixel FILE X Y COLOUR: takes a screenshot into FILE; true when (X, Y) is COLOUR.
+shows_pixel() {
+  screenshot "$1" && [ "$(pixel "$1" "$2" "$3")" = "$4" ]
+}
+
+# wait_for WHAT COMMAND...: runs COMMAND until it succeeds. Fails when the program under test
+# ($app_pid, when set) ends first.
+wait_for() {
+  local what=$1
+  shift
+  until "$@"; do
+    if [ -n "${app_pid:-}" ] && ! kill -0 "$app_pid" 2>/dev/null; then
+      echo "the program ended while waiting for $what" >&2
+      return 1
+    fi
+    sleep 0.2
+  done
+}
