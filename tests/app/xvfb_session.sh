@@ -1,23 +1,24 @@
 # Shell helpers of the end-to-end tests: a private Xvfb display and screenshots of it.
 # Source this file; call xvfb_start first. Everything started here is stopped by pid.
 
-# Starts Xvfb on the first free display number and exports DISPLAY.
+# Starts Xvfb on a display number it picks itself (free even when other tests start their own
+# at the same time) and exports DISPLAY once the server is ready.
 xvfb_start() {
-  local n
-  for n in $(seq 90 250); do
-    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
-      Xvfb ":$n" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
-      xvfb_pid=$!
-      export DISPLAY=":$n"
-      until xdpyinfo >/dev/null 2>&1; do
-        kill -0 "$xvfb_pid" 2>/dev/null || return 1
-        sleep 0.1
-      done
-      return 0
+  local number_file
+  number_file=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  # The number is written once the server accepts clients.
+  until [ -s "$number_file" ]; do
+    if ! kill -0 "$xvfb_pid" 2>/dev/null; then
+      echo "Xvfb did not start" >&2
+      rm -f "$number_file"
+      return 1
     fi
+    sleep 0.1
   done
-  echo "no free X display" >&2
-  return 1
+  export DISPLAY=":$(head -1 "$number_file")"
+  rm -f "$number_file"
 }
 
 xvfb_stop() {
