@@ -30,7 +30,8 @@ CapturedReport fullReport() {
   for (std::uint32_t thread = 1; thread <= 10; ++thread) {
     report.threads.push_back({thread, 0, "QThread", thread == 1});
     for (int row = 0; row < 20; ++row) {
-      TCodeLocation location;
+      ReportStackRow entry;
+      TStackRow& location = entry.location;
       location.detail = dlLine;
       location.threadId = thread;
       location.runningThread = 1;
@@ -41,7 +42,8 @@ CapturedReport fullReport() {
       location.procedureName = "BitBtn1Click";
       location.line = 100 + row;
       location.linesFromProcedureStart = static_cast<std::uint32_t>(row);
-      rows.push_back({location, std::nullopt});
+      location.ownModule = TStackRowModule{0x400000, "/opt/app/especificacoes"};
+      rows.push_back(std::move(entry));
     }
   }
   report.stack = std::move(rows);

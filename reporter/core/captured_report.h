@@ -13,7 +13,7 @@
 #include "reporter/core/report_formatters.h"
 #include "reporter/core/saved_context.h"
 #include "reporter/core/zentra_processes_list.h"
-#include "reporter/diag/code_location.h"
+#include "reporter/diag/stack_row.h"
 
 namespace zentralog {
 
@@ -24,9 +24,9 @@ struct ReportLeak {
   std::uint32_t count = 0;
 };
 
-// One row of the call-stack list; `location.module` may be null.
+// One row of the call-stack list.
 struct ReportStackRow {
-  TCodeLocation location;
+  TStackRow location;
   std::optional<ReportLeak> leak;
 };
 

@@ -7,7 +7,7 @@
 #include "reporter/config/zentra_module_options.h"
 #include "reporter/core/report_sections.h"
 #include "reporter/core/text_table.h"
-#include "reporter/diag/zentra_module_info.h"
+#include "reporter/diag/stack_row_cells.h"
 
 namespace zentralog {
 
@@ -28,21 +28,11 @@ bool isShown(const TCodeLocation& row, std::uint8_t stackFlags) {
   }
 }
 
-std::vector<std::string> cellsOf(const TCodeLocation& row) {
-  std::string line;
-  if (row.line != 0) {
-    line = std::to_string(row.line) + "[" + std::to_string(row.linesFromProcedureStart) + "]";
-  }
-  return {formatHex(row.address, kAddressDigits),
-          row.module != nullptr && row.detail != dlNone
-              ? std::string(fileNameOf(row.module->fileName()))
-              : std::string(),
-          row.unitName,
-          row.className,
-          row.procedureName,
-          line};
+std::vector<std::string> cellsOf(const TStackRow& row) {
+  TStackRowCells cells = stackRowCells(row);
+  return {std::move(cells.address),   std::move(cells.module),    std::move(cells.unit),
+          std::move(cells.className), std::move(cells.procedure), std::move(cells.line)};
 }
-
 // Every "Data" in a leak's type name is written with the options' word for it.
 std::string leakTypeText(std::string type, const std::string& dataWord) {
   for (std::size_t at = type.find("Data"); at != std::string::npos;

@@ -106,9 +106,12 @@ class CallStackSection : public ::testing::Test {
     report_.threads = {{100, 0, "", true}, {200, std::nullopt, "TWorker", false}};
   }
 
-  void addRow(TCodeLocation row, std::optional<ReportLeak> leak = std::nullopt) {
-    row.module = module_.get();
-    rows_.push_back({row, std::move(leak)});
+  void addRow(const TCodeLocation& row, std::optional<ReportLeak> leak = std::nullopt) {
+    ReportStackRow entry;
+    static_cast<TCodeLocation&>(entry.location) = row;
+    entry.location.module = module_.get();
+    entry.leak = std::move(leak);
+    rows_.push_back(std::move(entry));
   }
 
   std::string compose() {

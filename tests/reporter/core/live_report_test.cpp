@@ -115,7 +115,9 @@ TEST(LiveReport, TenThreadsComposedAndLogged) {
   EXPECT_THAT(text, HasSubstr(std::string(fileNameOf(report.programFile))));
   EXPECT_THAT(text, HasSubstr("RSP: " + formatHex(registers.rsp, 16)));
   EXPECT_THAT(text, HasSubstr(formatHex(registers.rsp, 16) + ": "));
-  EXPECT_THAT(text, HasSubstr("|" + std::to_string(getpid()) + " "));
+  const std::string ownProcessRow = "\r\n|" + std::to_string(getpid());
+  EXPECT_TRUE(text.find(ownProcessRow + " ") != std::string::npos ||
+              text.find(ownProcessRow + "|") != std::string::npos);
 
   // The log as the pipeline writes it: the second occurrence only raises the count.
   const fs::path root =
