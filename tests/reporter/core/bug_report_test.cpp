@@ -303,6 +303,14 @@ TEST(ComposeReport, PiecesInOrderAndInsertedSections) {
   options.SetReportItems(kAllReportItems & ~(1ULL << 47));
   EXPECT_FALSE(InsertCustomSection(texts, {"a=b"}, options));
 
+  // Steps of several lines are laid out as every multi-line value, after the sections
+  // inserted before them.
+  ASSERT_TRUE(InsertRequestSection(texts, "1. Open: list\r\n\r\n2. Incluir", options));
+  EXPECT_THAT(texts.currentReport, HasSubstr("  8.1 : 1. Open:_list\r\n"
+                                             "        .\r\n"
+                                             "        2. Incluir\r\n\r\n"
+                                             "Call Stack Information:"));
+
   options.SetReportFlags(0);
   const ComposedReport off = composeReportPieces(report, options);
   EXPECT_EQ(off.assemblerTitle, "Assembler Information:\r\n----------------------");
