@@ -1,11 +1,12 @@
 // The driver's C interface: the function table behind getSQLDriverINTERBASE. Every function
 // here catches whatever the C++ code beneath raises and returns it as a result code.
+#include "dbx/driver/dbx_driver.h"
+
 #include <exception>
 #include <new>
 #include <string>
 
 #include "dbx/driver/connection_params.h"
-#include "dbx/driver/dbx_driver.h"
 #include "dbx/driver/driver_failure.h"
 #include "dbx/driver/fb_client.h"
 #include "dbx/driver/fb_connection.h"

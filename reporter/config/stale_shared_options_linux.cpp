@@ -1,3 +1,5 @@
+#include "reporter/config/shared_options.h"
+
 #include <dirent.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -7,8 +9,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "reporter/config/shared_options.h"
 
 namespace zentralog {
 
