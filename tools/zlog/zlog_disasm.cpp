@@ -3,7 +3,6 @@
 #include <cxxabi.h>
 
 #include <cctype>
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -11,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "hex_address.h"
 #include "platform/elf_image.h"
 #include "platform/mapped_file.h"
 
@@ -34,20 +34,6 @@ std::string hexText(std::uint64_t value, int digits) {
 
 void showTarget(void* user, std::uint64_t, std::uint64_t target, std::string& text) {
   text = "$" + hexText(target, static_cast<ListingContext*>(user)->digits);
-}
-
-std::optional<std::uint64_t> parseAddress(std::string_view text) {
-  if (text.starts_with("0x") || text.starts_with("0X")) {
-    text.remove_prefix(2);
-  } else if (text.starts_with("$")) {
-    text.remove_prefix(1);
-  }
-  std::uint64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
-    return std::nullopt;
-  }
-  return value;
 }
 
 // Hexadecimal digit pairs; spaces, commas and "0x" / "$" prefixes between bytes are allowed.
@@ -165,7 +151,8 @@ int runDisasm(std::span<char*> args) {
         }
         mode = value == "32" ? zentralog::X86Mode::k32 : zentralog::X86Mode::k64;
       } else {
-        const std::optional<std::uint64_t> address = parseAddress(value);
+        const std::optional<std::uint64_t> address =
+            parseAddress(value.starts_with("$") ? value.substr(1) : value);
         if (!address) {
           return usageError("--origin takes a hexadecimal address");
         }

@@ -3,10 +3,8 @@
 #define TOOLS_ZLOG_ZLOG_SYMBOLIZE_H_
 
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
-#include <string_view>
 
 namespace zentralog {
 class TZentraModulesList;
@@ -14,9 +12,6 @@ struct TCodeLocation;
 }  // namespace zentralog
 
 namespace zlog {
-
-// The address text: hexadecimal with or without "0x"; nullopt for anything else.
-std::optional<std::uint64_t> parseAddress(std::string_view text);
 
 // One output line: address (16 upper-case hexadecimal digits), detail level name, unit,
 // class, procedure, line, lines from procedure start, separated by tabs.
