@@ -1,13 +1,12 @@
 #include "reporter/config/placement_file.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <vector>
 
+#include "reporter/config/ascii_case.h"
 #include "reporter/config/user_folders.h"
 
 namespace zentralog {
@@ -22,13 +21,6 @@ std::string_view trim(std::string_view text) {
     return {};
   }
   return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
 }
 
 // The section name of a "[Name]" line.

@@ -1,12 +1,12 @@
 #include "reporter/core/import_hooks.h"
 
 #include <algorithm>
-#include <cctype>
 #include <mutex>
 
 #include "platform/import_slots.h"
 #include "platform/loaded_modules.h"
 #include "platform/readable_memory.h"
+#include "reporter/config/ascii_case.h"
 #include "reporter/core/hooking_exceptions.h"
 #include "reporter/core/patch_memory.h"
 
@@ -17,13 +17,6 @@ namespace {
 std::string baseName(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-bool sameName(const std::string& a, const std::string& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) ==
-           std::tolower(static_cast<unsigned char>(y));
-  });
 }
 
 std::string symbolPart(const std::string& procedureName) {
@@ -70,8 +63,8 @@ void* HookImport(std::uintptr_t moduleHandle, const std::string& exportingModule
     bool matches = current == previous;
     if (!matches && slot.symbolName == symbol) {
       const platform::LoadedModule* target = moduleAt(modules, current);
-      matches = sameName(slot.versionFile, exporter) ||
-                (target != nullptr && sameName(baseName(target->fileName), exporter));
+      matches = equalsIgnoringCase(slot.versionFile, exporter) ||
+                (target != nullptr && equalsIgnoringCase(baseName(target->fileName), exporter));
     }
     if (!matches || current == reinterpret_cast<std::uintptr_t>(newProcedure)) {
       continue;
@@ -105,7 +98,7 @@ bool HookImportInModules(const std::vector<std::string>& moduleFileNames,
   for (const platform::LoadedModule& module : platform::enumerateLoadedModules()) {
     const bool listed = std::any_of(
         moduleFileNames.begin(), moduleFileNames.end(), [&module](const std::string& name) {
-          return name == module.fileName || sameName(name, baseName(module.fileName));
+          return name == module.fileName || equalsIgnoringCase(name, baseName(module.fileName));
         });
     if (listed && HookImport(module.handle, exportingModule, previousProcedure,
                              /*noRecord=*/false, noError, qualifiedName, newProcedure)) {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 
+#include "reporter/config/ascii_case.h"
 #include "reporter/diag/debug_info_jedy.h"
 #include "reporter/diag/debug_info_map.h"
 #include "reporter/diag/debug_info_source.h"
@@ -26,13 +26,6 @@ constexpr std::string_view kReporterUnits[] = {
 std::string_view fileNamePart(std::string_view path) {
   const std::size_t slash = path.find_last_of("/\\");
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
 }
 
 void recomputeDetail(TCodeLocation& result) {

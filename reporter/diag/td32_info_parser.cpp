@@ -1,9 +1,10 @@
 #include "reporter/diag/td32_info_parser.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <set>
+
+#include "reporter/config/ascii_case.h"
 
 namespace zentralog {
 
@@ -29,14 +30,6 @@ std::span<const std::uint8_t> clippedSpan(std::span<const std::uint8_t> data, st
   return data.subspan(
       static_cast<std::size_t>(offset),
       static_cast<std::size_t>(std::min<std::uint64_t>(size, data.size() - offset)));
-}
-
-bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() &&
-         std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-           return std::tolower(static_cast<unsigned char>(a)) ==
-                  std::tolower(static_cast<unsigned char>(b));
-         });
 }
 
 // "@Unit1@TForm1@Button1Click$qqrp14System@TObject" -> "Unit1.TForm1.Button1Click".
