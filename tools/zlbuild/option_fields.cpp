@@ -89,9 +89,6 @@ const OptionField kFields[] = {
     {"ZipPassword", TextField{&O::ZipPassword, &O::SetZipPassword}, /*hex=*/false},
 };
 
-// ReportItems holds 48 bits.
-constexpr std::uint64_t kReportItemsLimit = 0xFFFFFFFFFFFFULL;
-
 constexpr std::string_view kFilterSeparator = "|";
 
 template <typename T>
@@ -181,7 +178,7 @@ bool assignValue(O& options, const OptionField& field, std::string_view value) {
           if constexpr (std::is_same_v<T, bool>) {
             parsed = parseBool(value);
           } else if constexpr (std::is_same_v<Access, U64Field>) {
-            parsed = parseNumber<T>(value, kReportItemsLimit);
+            parsed = parseNumber<T>(value, zentralog::kAllReportItems);
           } else {
             parsed = parseNumber<T>(value, limitOf<T>());
           }
