@@ -34,11 +34,12 @@ const platform::LoadedModule* moduleAt(const std::vector<platform::LoadedModule>
   return nullptr;
 }
 
-}  // namespace
-
-void* HookImport(std::uintptr_t moduleHandle, const std::string& exportingModule,
-                 void* previousProcedure, bool noRecord, bool noError,
-                 const std::string& procedureName, void* newProcedure) {
+// HookImport with the loaded modules already listed, so that a caller hooking many modules
+// lists them once.
+void* hookImportAmong(const std::vector<platform::LoadedModule>& modules,
+                      std::uintptr_t moduleHandle, const std::string& exportingModule,
+                      void* previousProcedure, bool noRecord, bool noError,
+                      const std::string& procedureName, void* newProcedure) {
   if (previousProcedure == nullptr) {
     throw EProcNull(procedureName);
   }
@@ -49,7 +50,6 @@ void* HookImport(std::uintptr_t moduleHandle, const std::string& exportingModule
     }
     throw EHookingError(procedureName);
   }
-  const std::vector<platform::LoadedModule> modules = platform::enumerateLoadedModules();
   const std::string exporter = baseName(exportingModule);
   const std::string symbol = symbolPart(procedureName);
   const auto previous = reinterpret_cast<std::uintptr_t>(previousProcedure);
@@ -89,19 +89,29 @@ void* HookImport(std::uintptr_t moduleHandle, const std::string& exportingModule
   return previousProcedure;
 }
 
+}  // namespace
+
+void* HookImport(std::uintptr_t moduleHandle, const std::string& exportingModule,
+                 void* previousProcedure, bool noRecord, bool noError,
+                 const std::string& procedureName, void* newProcedure) {
+  return hookImportAmong(platform::enumerateLoadedModules(), moduleHandle, exportingModule,
+                         previousProcedure, noRecord, noError, procedureName, newProcedure);
+}
+
 bool HookImportInModules(const std::vector<std::string>& moduleFileNames,
                          const std::string& exportingModule, bool noError, void*& previousProcedure,
                          void* newProcedure, const std::string& procedureName) {
   previousProcedure = platform::findExport(exportingModule, procedureName);
   const std::string qualifiedName = baseName(exportingModule) + "." + procedureName;
+  const std::vector<platform::LoadedModule> modules = platform::enumerateLoadedModules();
   bool any = false;
-  for (const platform::LoadedModule& module : platform::enumerateLoadedModules()) {
+  for (const platform::LoadedModule& module : modules) {
     const bool listed = std::any_of(
         moduleFileNames.begin(), moduleFileNames.end(), [&module](const std::string& name) {
           return name == module.fileName || equalsIgnoringCase(name, baseName(module.fileName));
         });
-    if (listed && HookImport(module.handle, exportingModule, previousProcedure,
-                             /*noRecord=*/false, noError, qualifiedName, newProcedure)) {
+    if (listed && hookImportAmong(modules, module.handle, exportingModule, previousProcedure,
+                                  /*noRecord=*/false, noError, qualifiedName, newProcedure)) {
       any = true;
     }
   }
