@@ -7,6 +7,7 @@
 #include "reporter/config/options_stream.h"
 #include "reporter/config/own_module.h"
 #include "reporter/config/user_folders.h"
+#include "reporter/config/whole_file.h"
 #include "reporter/config/zentra_errors.h"
 
 namespace zentralog {
@@ -358,11 +359,7 @@ void TZentraModuleOptions::SaveToStream(std::vector<std::uint8_t>& stream) const
 bool TZentraModuleOptions::SaveToFile(const std::string& fileName) const {
   std::vector<std::uint8_t> stream;
   SaveToStream(stream);
-  std::ofstream file(fileName, std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(stream.data()),
-             static_cast<std::streamsize>(stream.size()));
-  file.close();
-  return !file.fail();
+  return writeWholeFile(fileName, stream);
 }
 
 bool TZentraModuleOptions::LoadFromStream(std::span<const std::uint8_t> stream,

@@ -9,7 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+
+#include "reporter/config/whole_file.h"
 
 extern char** environ;
 
@@ -35,13 +36,6 @@ class ScopedTemporaryFiles final {
  private:
   std::vector<std::string> paths_;
 };
-
-bool writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
-  file.close();
-  return !file.fail();
-}
 
 // Runs the program with `arguments` and waits; the exit status, or -1 when it cannot run.
 int run(const std::vector<std::string>& arguments) {
@@ -75,7 +69,7 @@ bool writeElfSections(const std::string& fileName, const std::vector<NewSection>
   for (std::size_t i = 0; i < sections.size(); ++i) {
     const std::string path = prefix + std::to_string(i);
     temporaries.add(path);
-    if (!writeBytes(path, sections[i].bytes)) {
+    if (!zentralog::writeWholeFile(path, sections[i].bytes)) {
       error = "cannot write " + path;
       return false;
     }

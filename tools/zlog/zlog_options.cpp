@@ -3,7 +3,6 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +12,7 @@
 #include "reporter/config/byte_source.h"
 #include "reporter/config/options_block.h"
 #include "reporter/config/options_block_writer.h"
+#include "reporter/config/whole_file.h"
 #include "reporter/config/zentra_module_options.h"
 #include "tools/zlbuild/block_description.h"
 #include "tools/zlbuild/module_block_writer.h"
@@ -128,13 +128,6 @@ int show(const std::string& path) {
   return EXIT_SUCCESS;
 }
 
-bool writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
-  out.close();
-  return !out.fail();
-}
-
 bool writeOptionsFile(const std::string& path, OptionsFile& file, std::string& error) {
   file.block.optionsStream.clear();
   file.options.SaveToStream(file.block.optionsStream);
@@ -147,10 +140,10 @@ bool writeOptionsFile(const std::string& path, OptionsFile& file, std::string& e
     }
     case FileKind::kRawBlock:
       error = "cannot write " + path;
-      return writeBytes(path, zentralog::serializeSectionBlock(file.block));
+      return zentralog::writeWholeFile(path, zentralog::serializeSectionBlock(file.block));
     case FileKind::kOptionsStream:
       error = "cannot write " + path;
-      return writeBytes(path, file.block.optionsStream);
+      return zentralog::writeWholeFile(path, file.block.optionsStream);
   }
   return false;
 }
