@@ -1,0 +1,240 @@
+#include "reporter/core/exception_manager.h"
+
+#include <dlfcn.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "reporter/config/current_options.h"
+#include "reporter/config/option_flags.h"
+#include "reporter/config/own_module.h"
+#include "reporter/core/capture_activity.h"
+#include "reporter/core/capture_thread_state.h"
+#include "reporter/core/event_posting.h"
+#include "reporter/core/raise_check.h"
+#include "reporter/core/raise_stack_copy.h"
+#include "reporter/core/thread_identity_linux.h"
+#include "reporter/core/thread_start_wrapper.h"
+
+namespace zentralog {
+
+namespace {
+
+constexpr std::size_t kReserveSize = 0x1000000;
+constexpr std::string_view kSafecallPrefix = "[SafeCall Exception]: ";
+
+// Set while the thread runs a handling: on the capturing thread for the whole of
+// HandleCapturedException, on a handling thread for its life.
+thread_local bool t_handling = false;
+
+std::atomic<void*> g_reserve{nullptr};
+
+// Clears the handling byte and gives the reserve back when the handling ends.
+class ScopedHandling final {
+ public:
+  ScopedHandling() { t_handling = true; }
+  ~ScopedHandling() { t_handling = false; }
+  ScopedHandling(const ScopedHandling&) = delete;
+  ScopedHandling& operator=(const ScopedHandling&) = delete;
+};
+
+class ScopedReserveRelease final {
+ public:
+  ScopedReserveRelease() { releaseAddressSpace(); }
+  ~ScopedReserveRelease() { reserveAddressSpace(); }
+  ScopedReserveRelease(const ScopedReserveRelease&) = delete;
+  ScopedReserveRelease& operator=(const ScopedReserveRelease&) = delete;
+};
+
+// The thread that runs the pipeline for one exception while the capturing thread waits.
+// Never registered; captures on it are swallowed.
+class TExceptionThread final {
+ public:
+  TExceptionThread(const CapturedArguments& arguments, TExceptNotifyParams& params) {
+    const zl::ScopedReporterThreadCreation reporterThread;
+    thread_ = std::thread([this, &arguments, &params] {
+      t_handling = true;
+      // The highest priority the process may take; refused without the right to raise it.
+      setpriority(PRIO_PROCESS, static_cast<id_t>(zl::currentThreadId()), -19);
+      try {
+        result_ = ProcessException(arguments, params);
+      } catch (...) {
+        result_ = true;
+      }
+      running_.store(false, std::memory_order_release);
+    });
+  }
+  ~TExceptionThread() {
+    if (thread_.joinable()) {
+      thread_.join();
+    }
+  }
+  TExceptionThread(const TExceptionThread&) = delete;
+  TExceptionThread& operator=(const TExceptionThread&) = delete;
+
+  bool running() const { return running_.load(std::memory_order_acquire); }
+  bool waitFor() {
+    thread_.join();
+    return result_;
+  }
+
+ private:
+  std::atomic<bool> running_{true};
+  bool result_ = true;
+  std::thread thread_;
+};
+
+// Runs the pipeline on a handling thread; the calling thread runs posted events meanwhile.
+bool processOnHandlingThread(const CapturedArguments& arguments, TExceptNotifyParams& params) {
+  setWaitingThread(zl::currentThreadId());
+  bool result = true;
+  try {
+    TExceptionThread handling(arguments, params);
+    while (handling.running()) {
+      runPostedEvent();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    runPostedEvent();
+    result = handling.waitFor();
+  } catch (const std::system_error&) {
+    // No thread could be made: handle on this thread.
+    setWaitingThread(0);
+    result = ProcessException(arguments, params);
+  }
+  setWaitingThread(0);
+  return result;
+}
+
+bool isSafecallConverted(const ExceptionObject& exception) {
+  return exception.message().starts_with(kSafecallPrefix) &&
+         !hasFlag(CurrentZentraLogOptions().HandlingFlags(),
+                  HandlingFlag::kCaptureHandledOsExceptions);
+}
+
+using ExceptionManagerFunction = bool (*)(void*, const std::type_info*, void*, std::uint8_t,
+                                          std::uintptr_t);
+
+// The main program's `ExceptionManager` when this code runs in another module and the
+// program carries a reporter of its own; else null.
+ExceptionManagerFunction mainModuleExceptionManager() {
+  void* program = dlopen(nullptr, RTLD_LAZY | RTLD_NOLOAD);
+  if (program == nullptr) {
+    return nullptr;
+  }
+  void* found = dlsym(program, "ExceptionManager");
+  dlclose(program);
+  return found != nullptr && found != reinterpret_cast<void*>(&ExceptionManager)
+             ? reinterpret_cast<ExceptionManagerFunction>(found)
+             : nullptr;
+}
+
+// The parameters of an exception handed over after its raise: when the raise stack copy
+// holds this thread's raise of `address`, the call stack is read from that copy.
+TExceptNotifyParams paramsWithRaiseStack(std::uintptr_t address) {
+  TExceptNotifyParams params;
+  params.raiseStack.resize(zl::RaiseStackCopy::kCapacity);
+  const zl::RaiseStackCopyInfo copy = zl::raiseStackCopy().read(params.raiseStack);
+  if (copy.threadId == zl::currentThreadId() && copy.raiseAddress == address) {
+    params.raiseStack.resize(copy.size);
+  } else {
+    params.raiseStack.clear();
+  }
+  return params;
+}
+
+}  // namespace
+
+std::recursive_mutex& handlingLock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
+void reserveAddressSpace() {
+  void* reserve =
+      mmap(nullptr, kReserveSize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (reserve == MAP_FAILED) {
+    return;
+  }
+  if (void* previous = g_reserve.exchange(reserve)) {
+    munmap(previous, kReserveSize);
+  }
+}
+
+void releaseAddressSpace() {
+  if (void* reserve = g_reserve.exchange(nullptr)) {
+    munmap(reserve, kReserveSize);
+  }
+}
+
+bool HandleCapturedException(const CapturedArguments& arguments, TExceptNotifyParams params) {
+  if (!zl::isCaptureActive() || arguments.exception.descendsFrom("EAbort")) {
+    return true;
+  }
+  // A capture on a thread that is already handling one is swallowed; checked before the
+  // lock, which the waiting capturing thread holds while its handling thread runs.
+  if (t_handling) {
+    return false;
+  }
+  const ScopedReserveRelease reserve;
+  const std::lock_guard<std::recursive_mutex> guard(handlingLock());
+  const ScopedHandling handling;
+  if (isSafecallConverted(arguments.exception)) {
+    return false;
+  }
+  if (!CurrentZentraLogOptions().HandlingEnabled()) {
+    return true;
+  }
+  zl::CaptureThreadState& state = zl::currentCaptureThreadState();
+  if (params.threadId == 0) {
+    params.threadId = zl::currentThreadId();
+  }
+  // What the caller did not give comes from this thread's own records.
+  if (params.stackTop == 0) {
+    params.stackTop = state.stackTop;
+  }
+  if (params.stackLow == 0) {
+    params.stackLow = state.faultStackPosition;
+  }
+  if (params.context == nullptr && state.savedContext.full) {
+    params.context = &state.savedContext;
+  }
+  const bool result = processOnHandlingThread(arguments, params);
+  state.faultStackPosition = 0;
+  state.savedContext.full = false;
+  return result;
+}
+
+}  // namespace zentralog
+
+extern "C" bool ExceptionManager(void* object, const std::type_info* type, void* address,
+                                 std::uint8_t kind, std::uintptr_t module) {
+  using namespace zentralog;
+  if (!zl::isCaptureActive()) {
+    return true;
+  }
+  const std::lock_guard<std::recursive_mutex> guard(handlingLock());
+  if (ExceptionManagerFunction forward = mainModuleExceptionManager()) {
+    return forward(object, type, address, kind, currentModuleLoadAddress());
+  }
+  CapturedArguments arguments;
+  arguments.exception =
+      object == nullptr && type == nullptr ? caughtException() : ExceptionObject{object, type};
+  // The last raised object carries no type here, so it cannot stand in for an object that
+  // is not manageable: such an exception is left to the caller.
+  if (!arguments.exception.isManageable()) {
+    return true;
+  }
+  const zl::LastRaised last = zl::lastRaised();
+  arguments.address = address != nullptr ? reinterpret_cast<std::uintptr_t>(address) : last.address;
+  arguments.returnAddress = address == nullptr && last.returnAddress;
+  arguments.module = module;
+  arguments.kind = static_cast<TExceptionKind>(kind);
+  zl::CaptureThreadState& state = zl::currentCaptureThreadState();
+  if (state.faultStackPosition == 0) {
+    state.faultStackPosition = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  }
+  return HandleCapturedException(arguments, paramsWithRaiseStack(arguments.address));
+}

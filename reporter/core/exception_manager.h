@@ -1,0 +1,85 @@
+// The entries through which every captured exception reaches the handling pipeline: the
+// exported `ExceptionManager`, `HandleCapturedException` which serialises handling and
+// runs `ProcessException` on a handling thread, and the pipeline itself.
+#ifndef REPORTER_CORE_EXCEPTION_MANAGER_H_
+#define REPORTER_CORE_EXCEPTION_MANAGER_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "reporter/core/exception_object.h"
+#include "reporter/core/handler_verdict.h"
+#include "reporter/core/saved_context.h"
+#include "reporter/diag/zentra_stack_list.h"
+
+namespace zentralog {
+
+// Where an exception comes from, as the caller of `ExceptionManager` says.
+enum TExceptionKind : std::uint8_t {
+  ekGeneral = 0,
+  ekApplication = 1,
+  ekWebRequest = 2,
+};
+
+// What travels with a captured exception to the pipeline.
+struct TExceptNotifyParams {
+  bool handled = false;
+  // Registers of the faulting or raising code, or null.
+  const zl::SavedContext* context = nullptr;
+  // A call-stack list made before the pipeline runs, or null.
+  std::unique_ptr<TZentraStackList> preparedStack;
+  // A copy of the faulting thread's stack taken at the raise, from the raise position on;
+  // when present the call stack is read from it instead of the stack range.
+  std::vector<std::byte> raiseStack;
+  // The stack range of the faulting thread; 0 when unknown.
+  std::uintptr_t stackTop = 0;
+  std::uintptr_t stackLow = 0;
+  std::int32_t threadId = 0;
+  // The focused window's class and text (empty without a window system hook).
+  std::string focusClass;
+  std::string focusText;
+};
+
+// The arguments of one handling.
+struct CapturedArguments {
+  ExceptionObject exception;
+  std::uintptr_t address = 0;
+  bool returnAddress = false;
+  zl::CatchKind catchKind = zl::CatchKind::kOrdinary;
+  std::uintptr_t module = 0;
+  TExceptionKind kind = ekGeneral;
+};
+
+// Serialises handling and runs `ProcessException` on a handling thread while the calling
+// thread waits and runs what the handling thread posts for it. True: the caller goes on
+// with its own default handling; false: the exception has been dealt with. A capture on a
+// thread that is already handling one is swallowed (false).
+bool HandleCapturedException(const CapturedArguments& arguments, TExceptNotifyParams params);
+
+// The handling pipeline for one exception; same result as HandleCapturedException. Runs
+// under the handling lock.
+bool ProcessException(const CapturedArguments& arguments, TExceptNotifyParams& params);
+
+// The handling lock: recursive, held for each whole handling.
+std::recursive_mutex& handlingLock();
+
+// The 16 MiB of address space kept in reserve for the handling; released while an
+// exception is handled.
+void reserveAddressSpace();
+void releaseAddressSpace();
+
+}  // namespace zentralog
+
+// Hands an exception to the reporter: `object` of dynamic type `type` (both null for the
+// exception being handled by the calling thread's catch block), raised at `address`, from
+// the source `kind` (TExceptionKind), by the module whose load address is `module`. True
+// when the caller must go on with its own default handling.
+extern "C" bool ExceptionManager(void* object, const std::type_info* type, void* address,
+                                 std::uint8_t kind, std::uintptr_t module);
+
+#endif  // REPORTER_CORE_EXCEPTION_MANAGER_H_

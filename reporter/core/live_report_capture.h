@@ -1,0 +1,30 @@
+// Filling a captured report from the live process for the exception being handled.
+#ifndef REPORTER_CORE_LIVE_REPORT_CAPTURE_H_
+#define REPORTER_CORE_LIVE_REPORT_CAPTURE_H_
+
+#include <string>
+
+#include "reporter/core/captured_report.h"
+#include "reporter/core/exception_record.h"
+#include "reporter/core/saved_context.h"
+
+namespace zentralog {
+
+struct LiveReportInputs {
+  const TZentraExceptionRecord* record = nullptr;
+  std::string identity;
+  const zl::SavedContext* context = nullptr;
+  // The faulting thread's stack position, for the stack dump without a context.
+  std::uintptr_t stackPosition = 0;
+  // `ModulesAndProcesses`: the loaded modules are enumerated again and the running
+  // processes listed; otherwise the modules known so far are reported.
+  bool enumerateAgain = true;
+};
+
+// The report of `inputs.record` with the process's modules and processes, the computer's
+// facts, the call-stack rows and the registered threads. Runs on the handling thread.
+CapturedReport captureLiveReport(const LiveReportInputs& inputs);
+
+}  // namespace zentralog
+
+#endif  // REPORTER_CORE_LIVE_REPORT_CAPTURE_H_

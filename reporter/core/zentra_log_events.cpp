@@ -1,0 +1,156 @@
+#include "reporter/core/zentra_log_events.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <mutex>
+
+namespace zentralog {
+
+namespace {
+
+std::mutex& componentsLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+// TZentraLogList: the components in creation order.
+std::vector<TZentraLog*>& components() {
+  static std::vector<TZentraLog*> list;
+  return list;
+}
+
+// The export `name` of the module holding `address` when that module is not this one and
+// carries a reporter of its own (it exports `ExceptionManager`); else null.
+void* foreignModuleExport(std::uintptr_t address, const char* name) {
+  Dl_info target{};
+  Dl_info own{};
+  if (address == 0 || dladdr(reinterpret_cast<void*>(address), &target) == 0 ||
+      dladdr(reinterpret_cast<void*>(&foreignModuleExport), &own) == 0 ||
+      target.dli_fbase == own.dli_fbase || target.dli_fname == nullptr) {
+    return nullptr;
+  }
+  void* module = dlopen(target.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
+  if (module == nullptr) {
+    return nullptr;
+  }
+  void* found = dlsym(module, "ExceptionManager") != nullptr ? dlsym(module, name) : nullptr;
+  dlclose(module);
+  return found;
+}
+
+// Calls `member` of every component from the last created to the first, then of the
+// global handlers.
+template <typename Member, typename... Args>
+void runLocalHandlers(Member member, Args&&... args) {
+  std::vector<TZentraLog*> list;
+  {
+    const std::lock_guard<std::mutex> guard(componentsLock());
+    list = components();
+  }
+  for (auto it = list.rbegin(); it != list.rend(); ++it) {
+    if ((*it)->*member) {
+      ((*it)->*member)(args...);
+    }
+  }
+  if (ZentraLogGlobalHandlers().*member) {
+    (ZentraLogGlobalHandlers().*member)(args...);
+  }
+}
+
+}  // namespace
+
+TZentraLog::TZentraLog() {
+  const std::lock_guard<std::mutex> guard(componentsLock());
+  components().push_back(this);
+}
+
+TZentraLog::~TZentraLog() {
+  const std::lock_guard<std::mutex> guard(componentsLock());
+  std::erase(components(), this);
+}
+
+TZentraLogEventHandlers& ZentraLogGlobalHandlers() {
+  static TZentraLogEventHandlers handlers;
+  return handlers;
+}
+
+void dispatchExceptionNotify(TZentraExceptionRecord& record, bool handled, bool& handle) {
+  using Export = void (*)(TZentraExceptionRecord*, bool*);
+  if (void* symbol =
+          foreignModuleExport(record.address, handled ? "ZentraLog_HandledExceptionNotifyEvent"
+                                                      : "ZentraLog_ExceptionNotifyEvent")) {
+    reinterpret_cast<Export>(symbol)(&record, &handle);
+  }
+  runLocalHandlers(handled ? &TZentraLogEventHandlers::OnHandledExceptionNotify
+                           : &TZentraLogEventHandlers::OnExceptionNotify,
+                   record, handle);
+}
+
+void dispatchActionNotify(TZentraExceptionRecord& record, std::uint8_t action, bool& execute) {
+  using Export = void (*)(TZentraExceptionRecord*, std::uint8_t, bool*);
+  if (void* symbol = foreignModuleExport(record.address, "ZentraLog_ExceptionActionNotifyEvent")) {
+    reinterpret_cast<Export>(symbol)(&record, action, &execute);
+  }
+  runLocalHandlers(&TZentraLogEventHandlers::OnExceptionActionNotify, record, action, execute);
+}
+
+void dispatchErrorNotify(TZentraExceptionRecord& record, std::uint8_t action, bool& retry) {
+  using Export = void (*)(TZentraExceptionRecord*, std::uint8_t, bool*);
+  if (void* symbol = foreignModuleExport(record.address, "ZentraLog_ExceptionErrorNotifyEvent")) {
+    reinterpret_cast<Export>(symbol)(&record, action, &retry);
+  }
+  runLocalHandlers(&TZentraLogEventHandlers::OnExceptionErrorNotify, record, action, retry);
+}
+
+void dispatchCustomDataRequest(TZentraExceptionRecord& record, std::vector<std::string>& data) {
+  using Export = void (*)(TZentraExceptionRecord*, std::vector<std::string>*);
+  if (void* symbol = foreignModuleExport(record.address, "ZentraLog_CustomDataRequestEventEx")) {
+    reinterpret_cast<Export>(symbol)(&record, &data);
+  }
+  runLocalHandlers(&TZentraLogEventHandlers::OnCustomDataRequest, record, data);
+}
+
+}  // namespace zentralog
+
+using zentralog::TZentraExceptionRecord;
+using zentralog::TZentraLogEventHandlers;
+
+void ZentraLog_ExceptionNotifyEvent(TZentraExceptionRecord* record, bool* handle) {
+  zentralog::runLocalHandlers(&TZentraLogEventHandlers::OnExceptionNotify, *record, *handle);
+}
+
+void ZentraLog_HandledExceptionNotifyEvent(TZentraExceptionRecord* record, bool* handle) {
+  zentralog::runLocalHandlers(&TZentraLogEventHandlers::OnHandledExceptionNotify, *record, *handle);
+}
+
+void ZentraLog_ExceptionActionNotifyEvent(TZentraExceptionRecord* record, std::uint8_t action,
+                                          bool* execute) {
+  zentralog::runLocalHandlers(&TZentraLogEventHandlers::OnExceptionActionNotify, *record, action,
+                              *execute);
+}
+
+void ZentraLog_ExceptionErrorNotifyEvent(TZentraExceptionRecord* record, std::uint8_t action,
+                                         bool* retry) {
+  zentralog::runLocalHandlers(&TZentraLogEventHandlers::OnExceptionErrorNotify, *record, action,
+                              *retry);
+}
+
+void ZentraLog_CustomDataRequestEventEx(TZentraExceptionRecord* record,
+                                        std::vector<std::string>* data) {
+  zentralog::runLocalHandlers(&TZentraLogEventHandlers::OnCustomDataRequest, *record, *data);
+}
+
+void ZentraLog_AttachedFilesRequestEvent(TZentraExceptionRecord* record,
+                                         std::vector<std::string>* files) {
+  zentralog::runLocalHandlers(&TZentraLogEventHandlers::OnAttachedFilesRequest, *record, *files);
+}
+
+void ZentraLog_CustomWebFieldsRequestEvent(TZentraExceptionRecord* record,
+                                           std::vector<std::string>* fields) {
+  zentralog::runLocalHandlers(&TZentraLogEventHandlers::OnCustomWebFieldsRequest, *record, *fields);
+}
+
+void ZentraLog_CustomButtonClickEvent(TZentraExceptionRecord* record, bool* closeDialog) {
+  zentralog::runLocalHandlers(&TZentraLogEventHandlers::OnCustomButtonClick, *record, *closeDialog);
+}
