@@ -13,6 +13,8 @@ namespace zentralog {
 namespace {
 
 constexpr std::size_t kLocationSize = 9;
+// The appended form ends with its data size and a magic number.
+constexpr std::size_t kTrailerSize = 8;
 constexpr std::uint16_t kFirstSectionLayoutVersion = 6000;
 
 bool isMagic(std::uint32_t value) {
@@ -91,19 +93,27 @@ std::optional<ZentraOptionsBlock> parseSectionBlock(std::span<const std::uint8_t
   }
 }
 
-std::optional<ZentraOptionsBlock> parseAppendedBlock(const ByteSource& file, BlockParts parts) {
+std::optional<std::uint64_t> appendedBlockStart(const ByteSource& file) {
   const std::uint64_t size = file.size();
-  std::array<std::uint8_t, 8> trailer;
+  std::array<std::uint8_t, kTrailerSize> trailer;
   if (size < trailer.size() || !file.readAt(size - trailer.size(), trailer)) {
     return std::nullopt;
   }
+  OptionsStreamReader trailerReader(trailer);
+  const std::uint32_t dataSize = trailerReader.getU32();
+  if (!isMagic(trailerReader.getU32()) || dataSize > size - trailer.size()) {
+    return std::nullopt;
+  }
+  return size - trailer.size() - dataSize;
+}
+
+std::optional<ZentraOptionsBlock> parseAppendedBlock(const ByteSource& file, BlockParts parts) {
+  const std::optional<std::uint64_t> start = appendedBlockStart(file);
+  if (!start) {
+    return std::nullopt;
+  }
   try {
-    OptionsStreamReader trailerReader(trailer);
-    const std::uint32_t dataSize = trailerReader.getU32();
-    if (!isMagic(trailerReader.getU32()) || dataSize > size - trailer.size()) {
-      return std::nullopt;
-    }
-    const auto data = file.readRange(size - trailer.size() - dataSize, dataSize);
+    const auto data = file.readRange(*start, file.size() - kTrailerSize - *start);
     if (!data) {
       return std::nullopt;
     }

@@ -63,6 +63,11 @@ struct ZentraOptionsBlock {
 std::optional<ZentraOptionsBlock> parseSectionBlock(std::span<const std::uint8_t> block,
                                                     BlockParts parts);
 
+// Where the appended form's data starts in `file`, by its trailer (the data size and a magic
+// number in the last 8 bytes); nothing when the trailer is missing or names a size larger
+// than the file.
+std::optional<std::uint64_t> appendedBlockStart(const ByteSource& file);
+
 // Reads the appended form at the end of `file`; nothing on any read error.
 std::optional<ZentraOptionsBlock> parseAppendedBlock(const ByteSource& file, BlockParts parts);
 

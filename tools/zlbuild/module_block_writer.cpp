@@ -21,11 +21,7 @@ std::optional<std::uint64_t> sizeWithoutAppendedBlock(const std::string& fileNam
   if (!zentralog::parseAppendedBlock(file, zentralog::BlockParts::kOptionsOnly)) {
     return file.size();
   }
-  const auto trailer = file.readRange(file.size() - 8, 4);
-  const std::uint64_t dataSize = std::uint64_t{(*trailer)[0]} | std::uint64_t{(*trailer)[1]} << 8 |
-                                 std::uint64_t{(*trailer)[2]} << 16 |
-                                 std::uint64_t{(*trailer)[3]} << 24;
-  return file.size() - 8 - dataSize;
+  return zentralog::appendedBlockStart(file).value_or(file.size());
 }
 
 bool appendBlock(const std::string& fileName, const zentralog::ZentraOptionsBlock& block,

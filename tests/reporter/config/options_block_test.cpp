@@ -157,6 +157,8 @@ TEST(OptionsBlock, AppendedFormAtTheEndOfAFile) {
   EXPECT_EQ(read->optionsStream, block.optionsStream);
   EXPECT_EQ(read->debugData, block.debugData);
   EXPECT_FALSE(read->passwordCheck);
+  EXPECT_EQ(appendedBlockStart(SpanByteSource(file)), 100u);
+  EXPECT_FALSE(appendedBlockStart(SpanByteSource(std::span(file).first(100))));
 
   for (std::size_t cut = 1; cut < appended.size(); ++cut) {
     std::vector<std::uint8_t> shortened(file.begin() + static_cast<long>(cut), file.end());
