@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "reporter/config/current_options.h"
@@ -64,7 +66,11 @@ class TExceptionThread final {
       } catch (...) {
         result_ = true;
       }
-      running_.store(false, std::memory_order_release);
+      {
+        const std::lock_guard<std::mutex> guard(lock_);
+        running_.store(false, std::memory_order_release);
+      }
+      finished_.notify_all();
     });
   }
   ~TExceptionThread() {
@@ -76,12 +82,19 @@ class TExceptionThread final {
   TExceptionThread& operator=(const TExceptionThread&) = delete;
 
   bool running() const { return running_.load(std::memory_order_acquire); }
+  // Waits 10 ms, or less when the handling ends meanwhile.
+  void waitStep() {
+    std::unique_lock<std::mutex> guard(lock_);
+    finished_.wait_for(guard, std::chrono::milliseconds(10), [this] { return !running(); });
+  }
   bool waitFor() {
     thread_.join();
     return result_;
   }
 
  private:
+  std::mutex lock_;
+  std::condition_variable finished_;
   std::atomic<bool> running_{true};
   bool result_ = true;
   std::thread thread_;
@@ -95,7 +108,7 @@ bool processOnHandlingThread(const CapturedArguments& arguments, TExceptNotifyPa
     TExceptionThread handling(arguments, params);
     while (handling.running()) {
       runPostedEvent();
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      handling.waitStep();
     }
     runPostedEvent();
     result = handling.waitFor();

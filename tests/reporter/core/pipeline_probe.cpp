@@ -73,6 +73,14 @@ void raiseToCentralHandler(const char* message) {
   }
 }
 
+void addFilter(const char* className, std::uint8_t handler) {
+  zentralog::TZentraExceptionFilter filter;
+  filter.FilterActive = true;
+  filter.FilterClassName = className;
+  filter.FilterHandler = handler;
+  zentralog::CurrentZentraLogOptions().Filters().Add(filter);
+}
+
 // Raises twice from the same lines, keeping each identity; printed afterwards so that the
 // printing leaves the stack of the raises alone.
 [[gnu::noinline]] void raiseTwiceFromTheSameLines() {
@@ -176,8 +184,14 @@ int main(int argc, char** argv) {
     std::thread([] { raiseProbeFailure("escaped a thread"); }).join();
     return 0;
   }
-  if (scenario == "fault") {
-    for (int i = 0; i < 3; ++i) {
+  if (scenario == "fault" || scenario == "fault-many") {
+    // Many faults in a row go through the whole capture and the pipeline's start; a filter
+    // then makes each disappear, so only the few-fault run composes reports.
+    const int faults = scenario == "fault" ? 3 : 1000;
+    if (faults > 3) {
+      addFilter("EAccessViolation", 0);
+    }
+    for (int i = 0; i < faults; ++i) {
       try {
         readThroughNull(nullptr);
       } catch (...) {
@@ -203,11 +217,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (scenario == "filter-none") {
-    zentralog::TZentraExceptionFilter filter;
-    filter.FilterActive = true;
-    filter.FilterClassName = "runtime_error";
-    filter.FilterHandler = 0;
-    zentralog::CurrentZentraLogOptions().Filters().Add(filter);
+    addFilter("runtime_error", 0);
     raiseToCentralHandler("filtered away");
     std::printf("after filter\n");
     return 0;

@@ -137,6 +137,13 @@ TEST_F(PipelineTest, FaultInTheCentralHandlerPathIsReportedAndTheProgramGoesOn) 
   EXPECT_THAT(run.output, Not(HasSubstr("framework handled")));
 }
 
+TEST_F(PipelineTest, ThousandFaultsInARowAreEachHandled) {
+  const ProbeRun run = runProbe({"fault-many"});
+  EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0);
+  EXPECT_THAT(run.output, HasSubstr("went on 1000\n"));
+  EXPECT_THAT(run.output, Not(HasSubstr("framework handled")));
+}
+
 TEST_F(PipelineTest, MessageDisplayReportsInsteadOfShowing) {
   const ProbeRun run = runProbe({"show"});
   EXPECT_EQ(occurrences(run.output, kReportStart), 1U) << run.output;
