@@ -102,7 +102,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   connect(UsarEspecificao1, &QAction::triggered, this,
           guardedSlot(this, &TForm1::UsarEspecificao1Click));
   connect(Application, &TApplication::OwnDialogClosed, this,
-          guardedSlot(this, &TForm1::FormActivate));
+          guardedSlot(this, &TForm1::ownDialogClosed));
   Form1 = this;
 }
 
@@ -258,6 +258,12 @@ void TForm1::FormClose() {
 
 void TForm1::BitBtn4Click() {
   close();
+}
+
+void TForm1::ownDialogClosed() {
+  // Only a shown window gets the focus back.
+  if (isVisible())
+    FormActivate();
 }
 
 void TForm1::showEvent(QShowEvent* event) {

@@ -84,6 +84,7 @@ class TForm1 : public QWidget {
 
  private:
   void BitBtn4Click();
+  void ownDialogClosed();
   void placeOnScreen();
   // The controls a work panel locks, in locking order.
   std::array<QWidget*, 6> lockableControls() const;
