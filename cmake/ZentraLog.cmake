@@ -1,10 +1,12 @@
 # zentralog_attach(<target> [OPTIONS <file>] [LOCATIONS <id>=<symbol>...])
 #
-# Gives an executable or shared library its reporter options block: after every link of
-# <target>, zlbuild writes the ZLDATA section (the options of <file>, "Name=Value" lines
-# over the defaults, see tools/zlbuild/zlbuild.md), the locations table entries naming
-# functions of <target>, and the version note (the target's name and the project's
-# version). Changing <file> relinks <target>.
+# Gives an executable its reporter: links the reporter in (its start-up, the interposing
+# definitions and the libraries behind them) and exports the program's symbols, so that the
+# reporter's exports can be found. After every link of <target>, zlbuild writes the ZLDATA
+# section (the options of <file>, "Name=Value" lines over the defaults, see
+# tools/zlbuild/zlbuild.md), the locations table entries naming functions of <target>, and
+# the version note (the target's name and the project's version). Changing <file> relinks
+# <target>.
 function(zentralog_attach target)
   cmake_parse_arguments(PARSE_ARGV 1 ZENTRALOG "" "OPTIONS" "LOCATIONS")
   if(ZENTRALOG_UNPARSED_ARGUMENTS)
@@ -24,6 +26,9 @@ function(zentralog_attach target)
   if(version STREQUAL "")
     set(version "1.0.0.0")
   endif()
+  target_link_libraries(${target} PRIVATE zl_core_startup zl_core_interpose)
+  project_non_call_exceptions(${target})
+  project_export_symbols(${target})
   add_dependencies(${target} zlbuild)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND zlbuild ${arguments} --description "${target}" --module-version "${version}"
