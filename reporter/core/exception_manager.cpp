@@ -228,6 +228,10 @@ extern "C" bool ExceptionManager(void* object, const std::type_info* type, void*
   if (!zl::isCaptureActive()) {
     return true;
   }
+  // A handling thread must not wait for the lock its capturing thread holds.
+  if (t_handling) {
+    return false;
+  }
   const std::lock_guard<std::recursive_mutex> guard(handlingLock());
   if (ExceptionManagerFunction forward = mainModuleExceptionManager()) {
     return forward(object, type, address, kind, currentModuleLoadAddress());

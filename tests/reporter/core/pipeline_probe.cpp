@@ -73,9 +73,9 @@ void raiseToCentralHandler(const char* message) {
   }
 }
 
-void addFilter(const char* className, std::uint8_t handler) {
+void addFilter(const char* className, std::uint8_t handler, bool active = true) {
   zentralog::TZentraExceptionFilter filter;
-  filter.FilterActive = true;
+  filter.FilterActive = active;
   filter.FilterClassName = className;
   filter.FilterHandler = handler;
   zentralog::CurrentZentraLogOptions().Filters().Add(filter);
@@ -224,6 +224,16 @@ int main(int argc, char** argv) {
   }
   if (scenario == "running-threads") {
     return withRunningThreads();
+  }
+  if (scenario == "filter-application") {
+    // An inactive filter and one for another class are passed over; the first active match
+    // hands the exception to the framework.
+    addFilter("runtime_error", 0, false);
+    addFilter("EAccessViolation", 0);
+    addFilter("EProbeFailure", 1);
+    addFilter("runtime_error", 0);
+    raiseToCentralHandler("for the framework");
+    return 0;
   }
   if (scenario == "threads") {
     return eightThreads();

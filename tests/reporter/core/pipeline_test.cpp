@@ -192,6 +192,12 @@ TEST_F(PipelineTest, FilterWithoutHandlerMakesTheExceptionDisappear) {
   EXPECT_FALSE(fs::exists(logPath()));
 }
 
+TEST_F(PipelineTest, FirstActiveMatchingFilterDecides) {
+  const ProbeRun run = runProbe({"filter-application"});
+  EXPECT_EQ(run.output, "framework handled -\n");
+  EXPECT_FALSE(fs::exists(logPath()));
+}
+
 TEST_F(PipelineTest, EightThreadsAreHandledOneAtATimeAndNoneIsLost) {
   const ProbeRun run = runProbe({"threads"});
   EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0);
