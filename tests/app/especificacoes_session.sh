@@ -41,6 +41,14 @@ stop_with_sair() {
 stop_especificacoes() {
   if [ -n "${app_pid:-}" ]; then
     kill "$app_pid" 2>/dev/null || true
+    # The database engine in the process may hold SIGTERM up; a program still there after a
+    # few seconds is killed.
+    local tries=0
+    while kill -0 "$app_pid" 2>/dev/null && [ "$tries" -lt 50 ]; do
+      sleep 0.1
+      tries=$((tries + 1))
+    done
+    kill -KILL "$app_pid" 2>/dev/null || true
     wait "$app_pid" 2>/dev/null || true
   fi
   xvfb_stop
