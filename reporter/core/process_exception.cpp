@@ -36,8 +36,6 @@ namespace {
 using Clock = std::chrono::system_clock;
 
 constexpr std::chrono::milliseconds kSuspendTimeout{200};
-// The last switch of `ReportItems`: the custom-information section.
-constexpr unsigned kCustomDataItem = 47;
 
 enum THandlerType : std::uint8_t { htNone = 0, htApplication = 1, htReporter = 2 };
 
@@ -423,8 +421,7 @@ bool handleWithReporter(PipelineState& state, const CapturedArguments& arguments
       state.customData.clear();
       runEventThenRecheck(state,
                           [&] { dispatchCustomDataRequest(state.record, state.customData); });
-      if (!state.customData.empty() && hasFlag(options.ReportItems(), kCustomDataItem)) {
-        InsertCustomSection(state.texts, state.customData, options);
+      if (InsertCustomSection(state.texts, state.customData, options)) {
         state.record.bugReport = state.texts.currentReport;
       }
       state.step = 9;

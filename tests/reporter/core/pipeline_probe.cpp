@@ -209,6 +209,17 @@ int main(int argc, char** argv) {
     raiseTwiceFromTheSameLines();
     return 0;
   }
+  if (scenario == "custom-data") {
+    // The custom data joins the report; the process environment already describes the
+    // exception when the request runs.
+    zentralog::ZentraLogGlobalHandlers().OnCustomDataRequest = [](auto&, auto& data) {
+      data.push_back("Batch=42");
+      data.push_back(std::string("Told=") + std::getenv("_ExceptMsg") + " in " +
+                     std::getenv("_ExceptModuleName"));
+    };
+    raiseToCentralHandler("with custom data");
+    return 0;
+  }
   if (scenario == "hand-back") {
     zentralog::ZentraLogGlobalHandlers().OnExceptionNotify = [](auto&, bool& handle) {
       handle = false;

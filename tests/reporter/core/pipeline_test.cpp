@@ -179,6 +179,17 @@ TEST_F(PipelineTest, SameClassFromTheSameLinesHasTheSameIdentity) {
   EXPECT_EQ(identities[0], identities[1]);
 }
 
+TEST_F(PipelineTest, CustomDataAndEnvironmentReachTheReportAndTheLog) {
+  const ProbeRun run = runProbe({"custom-data"});
+  EXPECT_EQ(occurrences(run.output, kReportStart), 1U) << run.output;
+  EXPECT_THAT(run.output, HasSubstr("8.1 Batch: 42"));
+  EXPECT_THAT(run.output, HasSubstr(": with custom data in pipeline_probe\r\n"));
+  zentralog::TLogFile log;
+  ASSERT_TRUE(log.openExactly(logPath().string(), true)) << log.lastError();
+  ASSERT_EQ(log.count(), 1U);
+  EXPECT_THAT(log.entry(0), HasSubstr(": with custom data in pipeline_probe"));
+}
+
 TEST_F(PipelineTest, NotificationClearingTheFlagHandsTheExceptionBack) {
   const ProbeRun run = runProbe({"hand-back"});
   EXPECT_THAT(run.output, HasSubstr("framework handled -"));
