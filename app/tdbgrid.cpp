@@ -39,8 +39,15 @@ void TDBGrid::setDataSource(dbx::TDataSource& source) {
     followDataSet(model_->currentRow());
   });
   connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TDBGrid::moveDataSet);
-  connect(model_, &dbx::DataSetTableModel::moveFailed, this,
-          [](const QString& message) { Application->ShowException(dbx::EDatabaseError(message)); });
+  // The model reports a failed move as a message; it is raised again here so that it takes
+  // the route of every other uncaught error.
+  connect(model_, &dbx::DataSetTableModel::moveFailed, this, [this](const QString& message) {
+    try {
+      throw dbx::EDatabaseError(message);
+    } catch (...) {
+      Application->HandleException(this);
+    }
+  });
   followDataSet(model_->currentRow());
 }
 

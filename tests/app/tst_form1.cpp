@@ -82,6 +82,7 @@ class tst_Form1 : public QObject {
   void lockingAndUnlockingTheMainControls();
   void closingPostsPendingEdit_data();
   void closingPostsPendingEdit();
+  void gridMoveThatCannotPostIsReported();
   void startUpFailsWhenTheDatabaseCannotBeOpened();
   void escapingExceptionsReachTheCentralHandler();
 };
@@ -275,6 +276,24 @@ void tst_Form1::closingPostsPendingEdit() {
   // Without a pending change nothing at all is sent.
   if (!edited)
     QCOMPARE(program.statements(), QStringList());
+}
+
+void tst_Form1::gridMoveThatCannotPostIsReported() {
+  ProgramFixture program(seed());
+  QVERIFY2(program.ok(), qPrintable(program.error()));
+  dbx::TClientDataSet& list = *program.dm().Especificacoes;
+  list.first();
+  list.edit();
+  list.fieldByName(QStringLiteral("ESPECIFICACAO"))
+      .setAsString(QStringLiteral("Entre 95 e 105 KU"));
+  // Another user changed the row meanwhile: the move posts, the write finds no row.
+  program.database().execute(QStringLiteral(
+      "update ESPECIFICACOES set ESPECIFICACAO = 'Entre 91 e 99 KU' where CODIGOESPEC = 2"));
+  TDBGrid& grid = *program.form().DBGrid1;
+  grid.setCurrentIndex(grid.model()->index(1, 0));
+  QCOMPARE(
+      program.dialogs().texts(),
+      QStringList{QStringLiteral("Especificacoes: Must apply updates before refreshing data")});
 }
 
 void tst_Form1::startUpFailsWhenTheDatabaseCannotBeOpened() {
