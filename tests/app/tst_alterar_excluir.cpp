@@ -12,6 +12,7 @@
 #include "painel_excluir.h"
 #include "painel_filtrar.h"
 #include "program_fixture.h"
+#include "specification_rows.h"
 #include "tdbgrid.h"
 #include "tdbmemo.h"
 #include "tdbtext.h"
@@ -23,17 +24,13 @@ namespace {
 // Rows in list order: 4 Densidade, 3 and 2 Viscosidade, 1 pH. Specification 1 is used by two
 // products, 3 by a product without a name, 2 and 4 by none.
 QString seed() {
-  return QStringLiteral(
-      "INSERT INTO ESPECIFICACOES VALUES (1, 'pH', 'Entre 6 e 7');\n"
-      "INSERT INTO ESPECIFICACOES VALUES (2, 'Viscosidade', 'Entre 90 e 100 KU');\n"
-      "INSERT INTO ESPECIFICACOES VALUES (3, 'Viscosidade', 'Entre 80 e 90 KU');\n"
-      "INSERT INTO ESPECIFICACOES VALUES (4, 'Densidade', 'Entre 1,30 e 1,40 g/cm3');\n"
-      "INSERT INTO COMPONEN VALUES ('P1', 'Tinta acrílica fosca');\n"
-      "INSERT INTO COMPONEN VALUES ('P2', 'Esmalte sintético');\n"
-      "INSERT INTO COMPONEN VALUES ('P3', '');\n"
-      "INSERT INTO ENSAIOS VALUES ('P1', 1);\n"
-      "INSERT INTO ENSAIOS VALUES ('P2', 1);\n"
-      "INSERT INTO ENSAIOS VALUES ('P3', 3);\n");
+  return specificationRows() + QStringLiteral(
+                                   "INSERT INTO COMPONEN VALUES ('P1', 'Tinta acrílica fosca');\n"
+                                   "INSERT INTO COMPONEN VALUES ('P2', 'Esmalte sintético');\n"
+                                   "INSERT INTO COMPONEN VALUES ('P3', '');\n"
+                                   "INSERT INTO ENSAIOS VALUES ('P1', 1);\n"
+                                   "INSERT INTO ENSAIOS VALUES ('P2', 1);\n"
+                                   "INSERT INTO ENSAIOS VALUES ('P3', 3);\n");
 }
 
 constexpr int kRowOfCode1 = 3;

@@ -13,6 +13,7 @@
 #include "painel_filtrar.h"
 #include "painel_incluir.h"
 #include "program_fixture.h"
+#include "specification_rows.h"
 #include "tdbgrid.h"
 #include "tdm.h"
 #include "tform1.h"
@@ -22,14 +23,11 @@ namespace {
 
 // Rows in list order: 5 D'água, 4 Densidade, 3 and 2 Viscosidade, 1 pH.
 QString seed() {
-  return QStringLiteral(
-      "INSERT INTO ESPECIFICACOES VALUES (1, 'pH', 'Entre 6 e 7');\n"
-      "INSERT INTO ESPECIFICACOES VALUES (2, 'Viscosidade', 'Entre 90 e 100 KU');\n"
-      "INSERT INTO ESPECIFICACOES VALUES (3, 'Viscosidade', 'Entre 80 e 90 KU');\n"
-      "INSERT INTO ESPECIFICACOES VALUES (4, 'Densidade', 'Entre 1,30 e 1,40 g/cm3');\n"
-      "INSERT INTO ESPECIFICACOES VALUES (5, 'D''água', 'Ausente');\n"
-      "INSERT INTO COMPONEN VALUES ('P1', 'Tinta acrílica fosca');\n"
-      "INSERT INTO COMPONEN VALUES ('ABCDEFGHIJKLMNO', 'Esmalte sintético');\n");
+  return specificationRows() +
+         QStringLiteral(
+             "INSERT INTO ESPECIFICACOES VALUES (5, 'D''água', 'Ausente');\n"
+             "INSERT INTO COMPONEN VALUES ('P1', 'Tinta acrílica fosca');\n"
+             "INSERT INTO COMPONEN VALUES ('ABCDEFGHIJKLMNO', 'Esmalte sintético');\n");
 }
 
 constexpr int kRowOfCode1 = 4;

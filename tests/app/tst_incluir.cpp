@@ -11,6 +11,7 @@
 #include "expected_statements.h"
 #include "painel_incluir.h"
 #include "program_fixture.h"
+#include "specification_rows.h"
 #include "tdbgrid.h"
 #include "tdm.h"
 #include "tform1.h"
@@ -19,11 +20,7 @@
 namespace {
 
 QString seed() {
-  return QStringLiteral(
-      "INSERT INTO ESPECIFICACOES VALUES (1, 'pH', 'Entre 6 e 7');\n"
-      "INSERT INTO ESPECIFICACOES VALUES (2, 'Viscosidade', 'Entre 90 e 100 KU');\n"
-      "INSERT INTO ESPECIFICACOES VALUES (3, 'Viscosidade', 'Entre 80 e 90 KU');\n"
-      "INSERT INTO ESPECIFICACOES VALUES (4, 'Densidade', 'Entre 1,30 e 1,40 g/cm3');\n");
+  return specificationRows();
 }
 
 QString field(ProgramFixture& program, const char* name) {
