@@ -1,40 +1,31 @@
 #include "reporter/core/exception_manager.h"
 
-#include <dlfcn.h>
-#include <sys/mman.h>
-#include <sys/resource.h>
-
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
+#include <system_error>
 
 #include "reporter/config/current_options.h"
 #include "reporter/config/option_flags.h"
 #include "reporter/config/own_module.h"
+#include "reporter/core/address_space_reserve.h"
 #include "reporter/core/capture_activity.h"
 #include "reporter/core/capture_thread_state.h"
 #include "reporter/core/event_posting.h"
+#include "reporter/core/exception_thread.h"
+#include "reporter/core/module_exports.h"
 #include "reporter/core/raise_check.h"
 #include "reporter/core/raise_stack_copy.h"
 #include "reporter/core/thread_identity_linux.h"
-#include "reporter/core/thread_start_wrapper.h"
 
 namespace zentralog {
 
 namespace {
 
-constexpr std::size_t kReserveSize = 0x1000000;
 constexpr std::string_view kSafecallPrefix = "[SafeCall Exception]: ";
 
 // Set while the thread runs a handling: on the capturing thread for the whole of
 // HandleCapturedException, on a handling thread for its life.
 thread_local bool t_handling = false;
 
-std::atomic<void*> g_reserve{nullptr};
-
-// Clears the handling byte and gives the reserve back when the handling ends.
+// Sets the handling byte for the handling's duration.
 class ScopedHandling final {
  public:
   ScopedHandling() { t_handling = true; }
@@ -43,6 +34,7 @@ class ScopedHandling final {
   ScopedHandling& operator=(const ScopedHandling&) = delete;
 };
 
+// Gives the address-space reserve back to the process for the handling's duration.
 class ScopedReserveRelease final {
  public:
   ScopedReserveRelease() { releaseAddressSpace(); }
@@ -51,61 +43,15 @@ class ScopedReserveRelease final {
   ScopedReserveRelease& operator=(const ScopedReserveRelease&) = delete;
 };
 
-// The thread that runs the pipeline for one exception while the capturing thread waits.
-// Never registered; captures on it are swallowed.
-class TExceptionThread final {
- public:
-  TExceptionThread(const CapturedArguments& arguments, TExceptNotifyParams& params) {
-    const zl::ScopedReporterThreadCreation reporterThread;
-    thread_ = std::thread([this, &arguments, &params] {
-      t_handling = true;
-      // The highest priority the process may take; refused without the right to raise it.
-      setpriority(PRIO_PROCESS, static_cast<id_t>(zl::currentThreadId()), -19);
-      try {
-        result_ = ProcessException(arguments, params);
-      } catch (...) {
-        result_ = true;
-      }
-      {
-        const std::lock_guard<std::mutex> guard(lock_);
-        running_.store(false, std::memory_order_release);
-      }
-      finished_.notify_all();
-    });
-  }
-  ~TExceptionThread() {
-    if (thread_.joinable()) {
-      thread_.join();
-    }
-  }
-  TExceptionThread(const TExceptionThread&) = delete;
-  TExceptionThread& operator=(const TExceptionThread&) = delete;
-
-  bool running() const { return running_.load(std::memory_order_acquire); }
-  // Waits 10 ms, or less when the handling ends meanwhile.
-  void waitStep() {
-    std::unique_lock<std::mutex> guard(lock_);
-    finished_.wait_for(guard, std::chrono::milliseconds(10), [this] { return !running(); });
-  }
-  bool waitFor() {
-    thread_.join();
-    return result_;
-  }
-
- private:
-  std::mutex lock_;
-  std::condition_variable finished_;
-  std::atomic<bool> running_{true};
-  bool result_ = true;
-  std::thread thread_;
-};
-
 // Runs the pipeline on a handling thread; the calling thread runs posted events meanwhile.
 bool processOnHandlingThread(const CapturedArguments& arguments, TExceptNotifyParams& params) {
   setWaitingThread(zl::currentThreadId());
   bool result = true;
   try {
-    TExceptionThread handling(arguments, params);
+    TExceptionThread handling([&arguments, &params] {
+      t_handling = true;
+      return ProcessException(arguments, params);
+    });
     while (handling.running()) {
       runPostedEvent();
       handling.waitStep();
@@ -130,20 +76,6 @@ bool isSafecallConverted(const ExceptionObject& exception) {
 using ExceptionManagerFunction = bool (*)(void*, const std::type_info*, void*, std::uint8_t,
                                           std::uintptr_t);
 
-// The main program's `ExceptionManager` when this code runs in another module and the
-// program carries a reporter of its own; else null.
-ExceptionManagerFunction mainModuleExceptionManager() {
-  void* program = dlopen(nullptr, RTLD_LAZY | RTLD_NOLOAD);
-  if (program == nullptr) {
-    return nullptr;
-  }
-  void* found = dlsym(program, "ExceptionManager");
-  dlclose(program);
-  return found != nullptr && found != reinterpret_cast<void*>(&ExceptionManager)
-             ? reinterpret_cast<ExceptionManagerFunction>(found)
-             : nullptr;
-}
-
 // The parameters of an exception handed over after its raise: when the raise stack copy
 // holds this thread's raise of `address`, the call stack is read from that copy.
 TExceptNotifyParams paramsWithRaiseStack(std::uintptr_t address) {
@@ -163,23 +95,6 @@ TExceptNotifyParams paramsWithRaiseStack(std::uintptr_t address) {
 std::recursive_mutex& handlingLock() {
   static std::recursive_mutex lock;
   return lock;
-}
-
-void reserveAddressSpace() {
-  void* reserve =
-      mmap(nullptr, kReserveSize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (reserve == MAP_FAILED) {
-    return;
-  }
-  if (void* previous = g_reserve.exchange(reserve)) {
-    munmap(previous, kReserveSize);
-  }
-}
-
-void releaseAddressSpace() {
-  if (void* reserve = g_reserve.exchange(nullptr)) {
-    munmap(reserve, kReserveSize);
-  }
 }
 
 bool HandleCapturedException(const CapturedArguments& arguments, TExceptNotifyParams params) {
@@ -233,7 +148,8 @@ extern "C" bool ExceptionManager(void* object, const std::type_info* type, void*
     return false;
   }
   const std::lock_guard<std::recursive_mutex> guard(handlingLock());
-  if (ExceptionManagerFunction forward = mainModuleExceptionManager()) {
+  if (const auto forward =
+          reinterpret_cast<ExceptionManagerFunction>(mainProgramExport("ExceptionManager"))) {
     return forward(object, type, address, kind, currentModuleLoadAddress());
   }
   CapturedArguments arguments;

@@ -68,11 +68,6 @@ bool ProcessException(const CapturedArguments& arguments, TExceptNotifyParams& p
 // The handling lock: recursive, held for each whole handling.
 std::recursive_mutex& handlingLock();
 
-// The 16 MiB of address space kept in reserve for the handling; released while an
-// exception is handled.
-void reserveAddressSpace();
-void releaseAddressSpace();
-
 }  // namespace zentralog
 
 // Hands an exception to the reporter: `object` of dynamic type `type` (both null for the

@@ -78,16 +78,6 @@ std::string crashText(std::string_view section, const ExceptionObject& failure,
 
 }  // namespace
 
-bool isDebuggerAttached() {
-  const std::string status = readWholeFile("/proc/self/status");
-  const std::size_t at = status.find("TracerPid:");
-  if (at == std::string::npos) {
-    return false;
-  }
-  const std::size_t digits = status.find_first_not_of(" \t", at + 10);
-  return digits != std::string::npos && status[digits] != '0';
-}
-
 void ReportInternalFailure(std::string_view stepName) {
   try {
     const ExceptionObject failure = caughtException();

@@ -217,7 +217,7 @@ void appendCreatorRows(TZentraStackList& list, std::int32_t threadId) {
 }
 
 bool isMainThread(std::int32_t threadId) {
-  return threadId == static_cast<std::int32_t>(getpid());
+  return threadId == startupFacts().mainThreadId;
 }
 
 // The registered threads other than the faulting and the current one that `select` takes.

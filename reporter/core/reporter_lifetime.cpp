@@ -8,6 +8,7 @@
 #include "reporter/config/current_options.h"
 #include "reporter/config/options_block.h"
 #include "reporter/config/own_module.h"
+#include "reporter/core/address_space_reserve.h"
 #include "reporter/core/capture_activity.h"
 #include "reporter/core/capture_sink.h"
 #include "reporter/core/exception_manager.h"

@@ -4,6 +4,7 @@
 #define REPORTER_CORE_REPORTER_STARTUP_FACTS_H_
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,12 +12,13 @@ namespace zentralog {
 
 struct ReporterStartupFacts {
   std::chrono::system_clock::time_point startTime;
+  std::int32_t mainThreadId = 0;
   std::string startupFolder;
   // The arguments the program was started with, the program itself first.
   std::vector<std::string> arguments;
 };
 
-// Records the facts; called once at start-up.
+// Records the facts; called once at start-up, on the main thread.
 void recordStartupFacts();
 const ReporterStartupFacts& startupFacts();
 

@@ -10,6 +10,7 @@
 
 #include "platform/readable_memory.h"
 #include "reporter/core/class_chain.h"
+#include "reporter/core/thread_identity_linux.h"
 
 namespace zentralog {
 
@@ -61,6 +62,7 @@ bool hasGuiApplicationObject() {
 void recordStartupFacts() {
   ReporterStartupFacts& value = facts();
   value.startTime = std::chrono::system_clock::now();
+  value.mainThreadId = zl::currentThreadId();
   char folder[4096];
   if (getcwd(folder, sizeof(folder)) != nullptr) {
     value.startupFolder = folder;

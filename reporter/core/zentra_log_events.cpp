@@ -1,9 +1,9 @@
 #include "reporter/core/zentra_log_events.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <mutex>
+
+#include "reporter/core/module_exports.h"
 
 namespace zentralog {
 
@@ -18,25 +18,6 @@ std::mutex& componentsLock() {
 std::vector<TZentraLog*>& components() {
   static std::vector<TZentraLog*> list;
   return list;
-}
-
-// The export `name` of the module holding `address` when that module is not this one and
-// carries a reporter of its own (it exports `ExceptionManager`); else null.
-void* foreignModuleExport(std::uintptr_t address, const char* name) {
-  Dl_info target{};
-  Dl_info own{};
-  if (address == 0 || dladdr(reinterpret_cast<void*>(address), &target) == 0 ||
-      dladdr(reinterpret_cast<void*>(&foreignModuleExport), &own) == 0 ||
-      target.dli_fbase == own.dli_fbase || target.dli_fname == nullptr) {
-    return nullptr;
-  }
-  void* module = dlopen(target.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
-  if (module == nullptr) {
-    return nullptr;
-  }
-  void* found = dlsym(module, "ExceptionManager") != nullptr ? dlsym(module, name) : nullptr;
-  dlclose(module);
-  return found;
 }
 
 // Calls `member` of every component from the last created to the first, then of the
@@ -78,8 +59,8 @@ TZentraLogEventHandlers& ZentraLogGlobalHandlers() {
 void dispatchExceptionNotify(TZentraExceptionRecord& record, bool handled, bool& handle) {
   using Export = void (*)(TZentraExceptionRecord*, bool*);
   if (void* symbol =
-          foreignModuleExport(record.address, handled ? "ZentraLog_HandledExceptionNotifyEvent"
-                                                      : "ZentraLog_ExceptionNotifyEvent")) {
+          reporterModuleExport(record.address, handled ? "ZentraLog_HandledExceptionNotifyEvent"
+                                                       : "ZentraLog_ExceptionNotifyEvent")) {
     reinterpret_cast<Export>(symbol)(&record, &handle);
   }
   runLocalHandlers(handled ? &TZentraLogEventHandlers::OnHandledExceptionNotify
@@ -89,7 +70,7 @@ void dispatchExceptionNotify(TZentraExceptionRecord& record, bool handled, bool&
 
 void dispatchActionNotify(TZentraExceptionRecord& record, std::uint8_t action, bool& execute) {
   using Export = void (*)(TZentraExceptionRecord*, std::uint8_t, bool*);
-  if (void* symbol = foreignModuleExport(record.address, "ZentraLog_ExceptionActionNotifyEvent")) {
+  if (void* symbol = reporterModuleExport(record.address, "ZentraLog_ExceptionActionNotifyEvent")) {
     reinterpret_cast<Export>(symbol)(&record, action, &execute);
   }
   runLocalHandlers(&TZentraLogEventHandlers::OnExceptionActionNotify, record, action, execute);
@@ -97,7 +78,7 @@ void dispatchActionNotify(TZentraExceptionRecord& record, std::uint8_t action, b
 
 void dispatchErrorNotify(TZentraExceptionRecord& record, std::uint8_t action, bool& retry) {
   using Export = void (*)(TZentraExceptionRecord*, std::uint8_t, bool*);
-  if (void* symbol = foreignModuleExport(record.address, "ZentraLog_ExceptionErrorNotifyEvent")) {
+  if (void* symbol = reporterModuleExport(record.address, "ZentraLog_ExceptionErrorNotifyEvent")) {
     reinterpret_cast<Export>(symbol)(&record, action, &retry);
   }
   runLocalHandlers(&TZentraLogEventHandlers::OnExceptionErrorNotify, record, action, retry);
@@ -105,7 +86,7 @@ void dispatchErrorNotify(TZentraExceptionRecord& record, std::uint8_t action, bo
 
 void dispatchCustomDataRequest(TZentraExceptionRecord& record, std::vector<std::string>& data) {
   using Export = void (*)(TZentraExceptionRecord*, std::vector<std::string>*);
-  if (void* symbol = foreignModuleExport(record.address, "ZentraLog_CustomDataRequestEventEx")) {
+  if (void* symbol = reporterModuleExport(record.address, "ZentraLog_CustomDataRequestEventEx")) {
     reinterpret_cast<Export>(symbol)(&record, &data);
   }
   runLocalHandlers(&TZentraLogEventHandlers::OnCustomDataRequest, record, data);
