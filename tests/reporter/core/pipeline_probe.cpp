@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "reporter/config/current_options.h"
+#include "reporter/core/exception_manager.h"
 #include "reporter/core/process_exception.h"
 #include "reporter/core/zentra_log_events.h"
 
@@ -161,6 +162,32 @@ int withRunningThreads() {
   return 0;
 }
 
+// While the first exception is handled, its own thread hands over a second one, which is
+// swallowed, and starts a thread that raises a third, which waits for the first handling.
+int nestedAndWaiting() {
+  std::thread other;
+  bool first = true;
+  zentralog::ZentraLogGlobalHandlers().OnExceptionNotify = [&](auto&, bool&) {
+    if (!first) {
+      return;
+    }
+    first = false;
+    try {
+      raiseProbeFailure("nested on the reporting thread");
+    } catch (...) {
+      std::printf("nested answer %d\n", ExceptionManager(nullptr, nullptr, nullptr, 1, 0));
+    }
+    other = std::thread([] {
+      raiseToCentralHandler("from another thread");
+      std::printf("other done\n");
+    });
+  };
+  raiseToCentralHandler("first of two");
+  std::printf("first done\n");
+  other.join();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -245,6 +272,9 @@ int main(int argc, char** argv) {
     addFilter("runtime_error", 0);
     raiseToCentralHandler("for the framework");
     return 0;
+  }
+  if (scenario == "nested") {
+    return nestedAndWaiting();
   }
   if (scenario == "threads") {
     return eightThreads();

@@ -209,6 +209,20 @@ TEST_F(PipelineTest, FirstActiveMatchingFilterDecides) {
   EXPECT_FALSE(fs::exists(logPath()));
 }
 
+TEST_F(PipelineTest, SecondExceptionOnTheReportingThreadIsSwallowedAnotherThreadWaits) {
+  const ProbeRun run = runProbe({"nested"});
+  EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0);
+  EXPECT_THAT(run.output, HasSubstr("nested answer 0\n"));
+  EXPECT_EQ(occurrences(run.output, kReportStart), 2U);
+  EXPECT_THAT(run.output, Not(HasSubstr("Message       : nested")));
+  const std::size_t firstDone = run.output.find("first done");
+  const std::size_t secondReport = run.output.find("from another thread");
+  ASSERT_NE(firstDone, std::string::npos);
+  ASSERT_NE(secondReport, std::string::npos);
+  EXPECT_LT(run.output.find("first of two"), secondReport);
+  EXPECT_THAT(run.output, HasSubstr("other done\n"));
+}
+
 TEST_F(PipelineTest, EightThreadsAreHandledOneAtATimeAndNoneIsLost) {
   const ProbeRun run = runProbe({"threads"});
   EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0);
