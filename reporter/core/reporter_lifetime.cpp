@@ -84,6 +84,7 @@ void removeReporter() {
     zl::setCaptureActive(false);
   }
   zl::installCaptureSink(nullptr);
+  setMainModuleOptions(nullptr);
   std::set_terminate(g_previousTerminate);
   zl::removeFaultMapping();
   releaseAddressSpace();

@@ -74,9 +74,11 @@ void raiseToCentralHandler(const char* message) {
   }
 }
 
-void addFilter(const char* className, std::uint8_t handler, bool active = true) {
+void addFilter(const char* className, std::uint8_t handler, bool active = true,
+               std::uint8_t action = 0) {
   zentralog::TZentraExceptionFilter filter;
   filter.FilterActive = active;
+  filter.FilterAction = action;
   filter.FilterClassName = className;
   filter.FilterHandler = handler;
   zentralog::CurrentZentraLogOptions().Filters().Add(filter);
@@ -262,6 +264,13 @@ int main(int argc, char** argv) {
   }
   if (scenario == "running-threads") {
     return withRunningThreads();
+  }
+  if (scenario == "filter-terminate") {
+    // The reporter handles it, then the filter's action ends the program.
+    addFilter("EProbeFailure", 2, true, 1);
+    raiseToCentralHandler("then terminate");
+    std::printf("still running\n");
+    return 0;
   }
   if (scenario == "filter-application") {
     // An inactive filter and one for another class are passed over; the first active match

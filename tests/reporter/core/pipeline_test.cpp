@@ -203,6 +203,18 @@ TEST_F(PipelineTest, FilterWithoutHandlerMakesTheExceptionDisappear) {
   EXPECT_FALSE(fs::exists(logPath()));
 }
 
+// The filter names no dialog: nothing on standard output, but the report is logged before
+// the program ends.
+TEST_F(PipelineTest, FilterActionTerminatesAfterTheReport) {
+  const ProbeRun run = runProbe({"filter-terminate"});
+  EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1);
+  EXPECT_EQ(run.output, "");
+  zentralog::TLogFile log;
+  ASSERT_TRUE(log.openExactly(logPath().string(), true)) << log.lastError();
+  ASSERT_EQ(log.count(), 1U);
+  EXPECT_THAT(log.entry(0), HasSubstr("then terminate"));
+}
+
 TEST_F(PipelineTest, FirstActiveMatchingFilterDecides) {
   const ProbeRun run = runProbe({"filter-application"});
   EXPECT_EQ(run.output, "framework handled -\n");
