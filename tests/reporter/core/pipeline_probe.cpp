@@ -105,9 +105,14 @@ int eightThreads() {
   std::atomic<int> inside{0};
   std::atomic<int> overlaps{0};
   std::atomic<int> notified{0};
-  zentralog::ZentraLogGlobalHandlers().OnExceptionNotify = [&](auto&, bool& handle) {
+  std::atomic<int> elsewhere{0};
+  // Events run on the thread that captured the exception, not on the handling thread.
+  zentralog::ZentraLogGlobalHandlers().OnExceptionNotify = [&](auto& record, bool& handle) {
     if (inside.fetch_add(1) != 0) {
       ++overlaps;
+    }
+    if (record.threadId != static_cast<std::int32_t>(gettid())) {
+      ++elsewhere;
     }
     ++notified;
     std::this_thread::yield();
@@ -134,7 +139,8 @@ int eightThreads() {
   for (std::thread& thread : threads) {
     thread.join();
   }
-  std::printf("notified %d overlaps %d\n", notified.load(), overlaps.load());
+  std::printf("notified %d overlaps %d elsewhere %d\n", notified.load(), overlaps.load(),
+              elsewhere.load());
   return 0;
 }
 

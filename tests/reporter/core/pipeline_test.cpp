@@ -238,7 +238,7 @@ TEST_F(PipelineTest, SecondExceptionOnTheReportingThreadIsSwallowedAnotherThread
 TEST_F(PipelineTest, EightThreadsAreHandledOneAtATimeAndNoneIsLost) {
   const ProbeRun run = runProbe({"threads"});
   EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0);
-  EXPECT_THAT(run.output, HasSubstr("notified 200 overlaps 0\n"));
+  EXPECT_THAT(run.output, HasSubstr("notified 200 overlaps 0 elsewhere 0\n"));
   EXPECT_EQ(occurrences(run.output, "framework handled -"), 200U);
 }
 
