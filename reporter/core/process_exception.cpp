@@ -437,8 +437,9 @@ bool handleWithReporter(PipelineState& state, const CapturedArguments& arguments
       if (!state.dialogFromFilter) {
         state.dialogMode = options.DialogMode();
       }
-      presetUserChoices(state, options);
-      if (state.dialogMode != 0) {
+      if (state.dialogMode == 0) {
+        presetUserChoices(state, options);
+      } else {
         state.step = 12;
         clearLastWarning();
         state.actionResult = true;
