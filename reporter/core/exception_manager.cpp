@@ -1,5 +1,6 @@
 #include "reporter/core/exception_manager.h"
 
+#include <optional>
 #include <system_error>
 
 #include "reporter/config/current_options.h"
@@ -45,24 +46,24 @@ class ScopedReserveRelease final {
 
 // Runs the pipeline on a handling thread; the calling thread runs posted events meanwhile.
 bool processOnHandlingThread(const CapturedArguments& arguments, TExceptNotifyParams& params) {
+  std::optional<TExceptionThread> handling;
   setWaitingThread(zl::currentThreadId());
-  bool result = true;
   try {
-    TExceptionThread handling([&arguments, &params] {
+    handling.emplace([&arguments, &params] {
       t_handling = true;
       return ProcessException(arguments, params);
     });
-    while (handling.running()) {
-      runPostedEvent();
-      handling.waitStep();
-    }
-    runPostedEvent();
-    result = handling.waitFor();
   } catch (const std::system_error&) {
     // No thread could be made: handle on this thread.
     setWaitingThread(0);
-    result = ProcessException(arguments, params);
+    return ProcessException(arguments, params);
   }
+  while (handling->running()) {
+    runPostedEvent();
+    handling->waitStep();
+  }
+  runPostedEvent();
+  const bool result = handling->waitFor();
   setWaitingThread(0);
   return result;
 }
