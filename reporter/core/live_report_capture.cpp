@@ -4,6 +4,7 @@
 #include "reporter/core/reporter_startup_facts.h"
 #include "reporter/core/system_facts.h"
 #include "reporter/core/zentra_processes_list.h"
+#include "reporter/diag/assembler_listing.h"
 #include "reporter/diag/zentra_modules_list.h"
 
 namespace zentralog {
@@ -79,6 +80,9 @@ CapturedReport captureLiveReport(const LiveReportInputs& inputs) {
                                            ? inputs.context->rsp
                                            : inputs.stackPosition;
   report.dump = readMemoryDump(stackPosition, record.address);
+  if (inputs.withAssembler) {
+    report.assemblerListing = BuildAssemblerSection(modules, record.address);
+  }
   return report;
 }
 

@@ -19,6 +19,8 @@ struct LiveReportInputs {
   // `ModulesAndProcesses`: the loaded modules are enumerated again and the running
   // processes listed; otherwise the modules known so far are reported.
   bool enumerateAgain = true;
+  // `CpuAndAssembler`: the instructions around the exception address are listed.
+  bool withAssembler = true;
 };
 
 // The report of `inputs.record` with the process's modules and processes, the computer's

@@ -394,6 +394,7 @@ bool handleWithReporter(PipelineState& state, const CapturedArguments& arguments
     inputs.context = params.context;
     inputs.stackPosition = params.stackLow;
     inputs.enumerateAgain = hasFlag(options.ReportFlags(), ReportFlag::kModulesAndProcesses);
+    inputs.withAssembler = hasFlag(options.ReportFlags(), ReportFlag::kCpuAndAssembler);
     const CapturedReport report = captureLiveReport(inputs);
     state.step = 702;
     ComposeReport(report, options, state.texts);

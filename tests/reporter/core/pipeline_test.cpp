@@ -132,6 +132,8 @@ TEST_F(PipelineTest, FaultInTheCentralHandlerPathIsReportedAndTheProgramGoesOn) 
   EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
   EXPECT_EQ(occurrences(run.output, kReportStart), 3U);
   EXPECT_THAT(run.output, HasSubstr("EAccessViolation"));
+  // The listing marks the faulting instruction.
+  EXPECT_THAT(run.output, HasSubstr("; <-- EXCEPTION"));
   EXPECT_THAT(run.output, HasSubstr("went on 3\n"));
   // The reporter dealt with it: the framework's own handling did not run.
   EXPECT_THAT(run.output, Not(HasSubstr("framework handled")));
