@@ -82,7 +82,16 @@ class PipelineTest : public ::testing::Test {
 
   fs::path logPath() const { return folder_ / "pipeline_probe.elf"; }
 
+  // The probe's log, expected to hold one entry containing `text`.
+  const zentralog::TLogFile& singleEntryLog(std::string_view text) {
+    EXPECT_TRUE(log_.openExactly(logPath().string(), true)) << log_.lastError();
+    EXPECT_EQ(log_.count(), 1U);
+    EXPECT_THAT(log_.count() == 0 ? std::string() : log_.entry(0), HasSubstr(std::string(text)));
+    return log_;
+  }
+
   fs::path folder_;
+  zentralog::TLogFile log_;
 };
 
 // Every report has exactly one identity item.
@@ -106,11 +115,8 @@ TEST_F(PipelineTest, UncaughtIsReportedAtTheRaiseAndLoggedOnceWithItsCount) {
 
   const ProbeRun second = runProbe({"uncaught"});
   EXPECT_EQ(occurrences(second.output, kReportStart), 1U);
-  zentralog::TLogFile log;
-  ASSERT_TRUE(log.openExactly(logPath().string(), true)) << log.lastError();
-  ASSERT_EQ(log.count(), 1U);
+  const zentralog::TLogFile& log = singleEntryLog("nobody catches this");
   EXPECT_EQ(log.GetField("2.8", 0), "2");
-  EXPECT_THAT(log.entry(0), HasSubstr("nobody catches this"));
 }
 
 TEST_F(PipelineTest, AbortDescendantsAreNeverReported) {
@@ -186,10 +192,7 @@ TEST_F(PipelineTest, CustomDataAndEnvironmentReachTheReportAndTheLog) {
   EXPECT_EQ(occurrences(run.output, kReportStart), 1U) << run.output;
   EXPECT_THAT(run.output, HasSubstr("8.1 Batch: 42"));
   EXPECT_THAT(run.output, HasSubstr(": with custom data in pipeline_probe\r\n"));
-  zentralog::TLogFile log;
-  ASSERT_TRUE(log.openExactly(logPath().string(), true)) << log.lastError();
-  ASSERT_EQ(log.count(), 1U);
-  EXPECT_THAT(log.entry(0), HasSubstr(": with custom data in pipeline_probe"));
+  singleEntryLog(": with custom data in pipeline_probe");
 }
 
 TEST_F(PipelineTest, NotificationClearingTheFlagHandsTheExceptionBack) {
@@ -211,10 +214,7 @@ TEST_F(PipelineTest, FilterActionTerminatesAfterTheReport) {
   const ProbeRun run = runProbe({"filter-terminate"});
   EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1);
   EXPECT_EQ(run.output, "");
-  zentralog::TLogFile log;
-  ASSERT_TRUE(log.openExactly(logPath().string(), true)) << log.lastError();
-  ASSERT_EQ(log.count(), 1U);
-  EXPECT_THAT(log.entry(0), HasSubstr("then terminate"));
+  singleEntryLog("then terminate");
 }
 
 TEST_F(PipelineTest, FirstActiveMatchingFilterDecides) {
