@@ -7,7 +7,6 @@
 //   BM_CallStack_EuStack / BM_CallStack_Scan   >= 1
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <pthread.h>
 #include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -25,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/thread_stack.h"
 #include "reporter/diag/call_stack_scan.h"
 #include "reporter/diag/zentra_modules_list.h"
 
@@ -40,17 +40,6 @@ struct ParkedStack {
   std::uintptr_t low = 0;
   std::uintptr_t high = 0;
 };
-
-std::uintptr_t stackTopOfThisThread() {
-  pthread_attr_t attributes;
-  void* base = nullptr;
-  std::size_t size = 0;
-  if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
-    pthread_attr_getstack(&attributes, &base, &size);
-    pthread_attr_destroy(&attributes);
-  }
-  return reinterpret_cast<std::uintptr_t>(base) + size;
-}
 
 // Ten threads, each parked kDepth calls deep until the process ends.
 class ParkedThreads {
@@ -90,7 +79,7 @@ class ParkedThreads {
     std::unique_lock lock(mutex_);
     stacks_[static_cast<std::size_t>(index)] = {
         reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)),
-        stackTopOfThisThread() - sizeof(std::uintptr_t)};
+        platform::currentThreadStack().top - sizeof(std::uintptr_t)};
     ++parked_;
     changed_.notify_all();
     changed_.wait(lock, [this] { return released_; });

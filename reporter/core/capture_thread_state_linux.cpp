@@ -1,6 +1,6 @@
 #include "reporter/core/capture_thread_state.h"
 
-#include <pthread.h>
+#include "platform/thread_stack.h"
 
 namespace zl {
 
@@ -20,17 +20,9 @@ void recordCurrentStackBounds() {
   if (state.stackTop != 0) {
     return;
   }
-  pthread_attr_t attr;
-  if (pthread_getattr_np(pthread_self(), &attr) != 0) {
-    return;
-  }
-  void* low = nullptr;
-  size_t size = 0;
-  if (pthread_attr_getstack(&attr, &low, &size) == 0) {
-    state.stackLow = reinterpret_cast<uintptr_t>(low);
-    state.stackTop = state.stackLow + size;
-  }
-  pthread_attr_destroy(&attr);
+  const platform::StackBounds bounds = platform::currentThreadStack();
+  state.stackLow = bounds.low;
+  state.stackTop = bounds.top;
 }
 
 }  // namespace zl

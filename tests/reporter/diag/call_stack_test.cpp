@@ -2,13 +2,13 @@
 // the internal-error text and the error identity.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <cstring>
 #include <memory>
 #include <sstream>
 #include <vector>
 
+#include "platform/thread_stack.h"
 #include "reporter/diag/call_stack_identity.h"
 #include "reporter/diag/call_stack_scan.h"
 #include "reporter/diag/internal_error_stack_text.h"
@@ -30,17 +30,6 @@ struct ChainCapture {
   std::unique_ptr<TZentraStackList> stack;
 };
 
-std::uintptr_t currentStackTop() {
-  pthread_attr_t attributes;
-  void* base = nullptr;
-  std::size_t size = 0;
-  if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
-    pthread_attr_getstack(&attributes, &base, &size);
-    pthread_attr_destroy(&attributes);
-  }
-  return reinterpret_cast<std::uintptr_t>(base) + size;
-}
-
 std::uintptr_t returnAddressOf(void* address) {
   return reinterpret_cast<std::uintptr_t>(address);
 }
@@ -53,7 +42,7 @@ extern "C" __attribute__((noinline)) void zlChainC(ChainCapture& capture) {
   capture.returnAddresses.push_back(returnAddressOf(__builtin_return_address(0)));
   TStackScanParams params;
   params.stackLow = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
-  params.stackHigh = currentStackTop() - sizeof(std::uintptr_t);
+  params.stackHigh = platform::currentThreadStack().top - sizeof(std::uintptr_t);
   params.threadId = 77;
   capture.stack = BuildCallStack(processModules(), params);
   asm volatile("" ::: "memory");
