@@ -25,7 +25,8 @@ void printUsage(std::FILE* out) {
 
 std::span<const Command> commands() {
   static const Command kCommands[] = {
-      {"version", "", [](std::span<char*>) {
+      {"version", "",
+       [](std::span<char*>) {
          std::puts("zlog 1.0");
          return EXIT_SUCCESS;
        }},

@@ -1,3 +1,5 @@
 #include "zlog_commands.h"
 
-int main(int argc, char** argv) { return zlog::runZlog(argc, argv); }
+int main(int argc, char** argv) {
+  return zlog::runZlog(argc, argv);
+}

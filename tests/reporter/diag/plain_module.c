@@ -1,2 +1,4 @@
 /* A shared library with one function, which the loader can unload again. */
-int zlPlainModuleFunction(int value) { return value * 5 + 2; }
+int zlPlainModuleFunction(int value) {
+  return value * 5 + 2;
+}
