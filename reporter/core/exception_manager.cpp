@@ -130,6 +130,8 @@ bool HandleCapturedException(const CapturedArguments& arguments, TExceptNotifyPa
   if (params.context == nullptr && state.savedContext.full) {
     params.context = &state.savedContext;
   }
+  // Read on the capturing thread, before it waits for the handling thread.
+  params.activeWindow = readActiveWindowTexts();
   const bool result = processOnHandlingThread(arguments, params);
   state.faultStackPosition = 0;
   state.savedContext.full = false;

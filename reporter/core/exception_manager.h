@@ -12,6 +12,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "reporter/core/active_window_texts.h"
 #include "reporter/core/exception_object.h"
 #include "reporter/core/handler_verdict.h"
 #include "reporter/core/saved_context.h"
@@ -40,9 +41,9 @@ struct TExceptNotifyParams {
   std::uintptr_t stackTop = 0;
   std::uintptr_t stackLow = 0;
   std::int32_t threadId = 0;
-  // The focused window's class and text (empty without a window system hook).
-  std::string focusClass;
-  std::string focusText;
+  // The active window and the focused control when the exception was captured (empty
+  // without a window-system provider).
+  ActiveWindowTexts activeWindow;
 };
 
 // The arguments of one handling.

@@ -53,6 +53,10 @@ CapturedReport captureLiveReport(const LiveReportInputs& inputs) {
   report.exceptionType = record.exception.className();
   report.exceptionMessage = record.exception.message();
   report.errorId = inputs.identity;
+  report.activeFormClass = inputs.activeWindow.formClass;
+  report.activeFormText = inputs.activeWindow.formText;
+  report.activeControlClass = inputs.activeWindow.controlClass;
+  report.activeControlText = inputs.activeWindow.controlText;
   report.consoleProgram = isConsoleProgram();
   report.system = readSystemFacts(report.programFile);
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "reporter/core/active_window_texts.h"
 #include "reporter/core/captured_report.h"
 #include "reporter/core/exception_record.h"
 #include "reporter/core/saved_context.h"
@@ -21,6 +22,8 @@ struct LiveReportInputs {
   bool enumerateAgain = true;
   // `CpuAndAssembler`: the instructions around the exception address are listed.
   bool withAssembler = true;
+  // The active window and focused control at the capture.
+  ActiveWindowTexts activeWindow;
 };
 
 // The report of `inputs.record` with the process's modules and processes, the computer's

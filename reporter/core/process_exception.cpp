@@ -395,6 +395,7 @@ bool handleWithReporter(PipelineState& state, const CapturedArguments& arguments
     inputs.stackPosition = params.stackLow;
     inputs.enumerateAgain = hasFlag(options.ReportFlags(), ReportFlag::kModulesAndProcesses);
     inputs.withAssembler = hasFlag(options.ReportFlags(), ReportFlag::kCpuAndAssembler);
+    inputs.activeWindow = params.activeWindow;
     const CapturedReport report = captureLiveReport(inputs);
     state.step = 702;
     ComposeReport(report, options, state.texts);
