@@ -9,6 +9,7 @@
 #include "reporter/core/system_text_parsers.h"
 #include "reporter/core/text_file.h"
 #include "reporter/core/zentra_processes_list.h"
+#include "reporter/diag/module_description.h"
 #include "reporter/diag/zentra_module_info.h"
 
 namespace zentralog {
@@ -28,9 +29,13 @@ bool describeProcess(std::uint32_t id, TZentraProcessInfo& process) {
   if (process.fileName.empty()) {
     return false;
   }
-  // A version is only known for names that carry one ("libx.so.1.2"); there is no
-  // description resource on this system.
-  if (fileNameOf(process.fileName).find('.') != std::string_view::npos) {
+  // Our own programs carry their description and version in a note; for other programs a
+  // version is only known from a name that carries one ("prog-2.1").
+  if (const std::optional<ModuleDescription> described =
+          moduleDescriptionOfFile(process.fileName)) {
+    process.description = described->description;
+    process.version = described->version;
+  } else if (fileNameOf(process.fileName).find('.') != std::string_view::npos) {
     process.version = versionFromFileName(process.fileName);
   }
   process.memory = stat->residentPages * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));

@@ -5,11 +5,11 @@
 #include "platform/loaded_modules.h"
 #include "platform/readable_memory.h"
 #include "reporter/config/module_options_loader.h"
-#include "reporter/config/module_version_note.h"
 #include "reporter/config/own_module.h"
 #include "reporter/config/zentra_module_options_ex.h"
 #include "reporter/diag/debug_info_source.h"
 #include "reporter/diag/locate_address.h"
+#include "reporter/diag/module_description.h"
 
 namespace zentralog {
 
@@ -101,11 +101,9 @@ void TZentraModuleInfo::readFileFacts() {
   if (!file_.open(fileName_) || !elf_.parse(file_.bytes())) {
     return;
   }
-  if (const std::optional<platform::ElfSection> note = elf_.section(kVersionNoteSection)) {
-    if (const std::optional<ModuleVersionInfo> info = parseVersionNote(note->bytes)) {
-      description_ = info->description.size() > 1 ? info->description : std::string();
-      version_ = info->version == "0.0.0.0" ? std::string() : info->version;
-    }
+  if (const std::optional<ModuleDescription> described = moduleDescriptionOf(elf_)) {
+    description_ = described->description;
+    version_ = described->version;
   }
   for (const platform::ElfSymbol& symbol : elf_.functionSymbols()) {
     functions_.add({std::string(symbol.name),

@@ -9,11 +9,13 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 
 #include "platform/elf_image.h"
 #include "platform/mapped_file.h"
 #include "reporter/diag/code_location.h"
 #include "reporter/diag/locate_address.h"
+#include "reporter/diag/module_description.h"
 #include "reporter/diag/zentra_module_info.h"
 #include "reporter/diag/zentra_modules_list.h"
 
@@ -103,6 +105,14 @@ TEST(ZlogSymbolize, ModuleRecordOfABuiltFile) {
   EXPECT_EQ(right->blockVersion(), 6006);
   EXPECT_TRUE(right->hasDebugData());
   EXPECT_TRUE(right->debugPasswordValid());
+
+  // The processes list reads the same note from a program file; a file without one gives none.
+  const std::optional<zentralog::ModuleDescription> described =
+      zentralog::moduleDescriptionOfFile(subject.string());
+  ASSERT_TRUE(described.has_value());
+  EXPECT_EQ(described->description, "Especificações");
+  EXPECT_EQ(described->version, "1.2.0.0");
+  EXPECT_FALSE(zentralog::moduleDescriptionOfFile("/proc/self/exe").has_value());
 
   const std::unique_ptr<zentralog::TZentraModuleInfo> wrong =
       zentralog::TZentraModuleInfo::describeFile(subject.string(), "other");
