@@ -11,6 +11,14 @@ function(project_export_symbols target)
   target_link_options(${target} PRIVATE -rdynamic)
 endfunction()
 
+# Gives a program that symbolizes the application's addresses the application's path
+# (SYMBOLIZE_SUBJECT) and zlbuild's (ZLBUILD_PATH), both built before it.
+function(symbolize_against_application target)
+  target_compile_definitions(${target} PRIVATE
+    SYMBOLIZE_SUBJECT="$<TARGET_FILE:especificacoes>" ZLBUILD_PATH="$<TARGET_FILE:zlbuild>")
+  add_dependencies(${target} especificacoes zlbuild)
+endfunction()
+
 # Registers a GoogleTest executable with CTest, one CTest entry per test case.
 include(GoogleTest)
 function(project_gtest target)
