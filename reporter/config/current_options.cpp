@@ -21,11 +21,15 @@ void setMainModuleOptions(TZentraModuleOptionsEx* options) {
 }
 
 TZentraModuleOptionsEx& CurrentZentraLogOptions() {
-  TZentraModuleOptionsEx* options = mainModuleOptions.load();
+  TZentraModuleOptionsEx* options = registeredMainModuleOptions();
   if (options == nullptr) {
     throw EAssertionFailed(kNotActive);
   }
   return *options;
+}
+
+TZentraModuleOptionsEx* registeredMainModuleOptions() {
+  return mainModuleOptions.load();
 }
 
 }  // namespace zentralog

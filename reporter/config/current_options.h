@@ -13,6 +13,9 @@ void setMainModuleOptions(TZentraModuleOptionsEx* options);
 // The main module's options. Throws EAssertionFailed while none are registered.
 TZentraModuleOptionsEx& CurrentZentraLogOptions();
 
+// The main module's options, or null while none are registered. Never throws.
+TZentraModuleOptionsEx* registeredMainModuleOptions();
+
 }  // namespace zentralog
 
 #endif  // REPORTER_CONFIG_CURRENT_OPTIONS_H_

@@ -77,8 +77,17 @@ bool isSafecallConverted(const ExceptionObject& exception) {
 using ExceptionManagerFunction = bool (*)(void*, const std::type_info*, void*, std::uint8_t,
                                           std::uintptr_t);
 
-// The parameters of an exception handed over after its raise: when the raise stack copy
-// holds this thread's raise of `address`, the call stack is read from that copy.
+}  // namespace
+
+std::recursive_mutex& handlingLock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
+bool isHandlingThread() {
+  return t_handling;
+}
+
 TExceptNotifyParams paramsWithRaiseStack(std::uintptr_t address) {
   TExceptNotifyParams params;
   params.raiseStack.resize(zl::RaiseStackCopy::kCapacity);
@@ -89,13 +98,6 @@ TExceptNotifyParams paramsWithRaiseStack(std::uintptr_t address) {
     params.raiseStack.clear();
   }
   return params;
-}
-
-}  // namespace
-
-std::recursive_mutex& handlingLock() {
-  static std::recursive_mutex lock;
-  return lock;
 }
 
 bool HandleCapturedException(const CapturedArguments& arguments, TExceptNotifyParams params) {

@@ -69,6 +69,14 @@ bool ProcessException(const CapturedArguments& arguments, TExceptNotifyParams& p
 // The handling lock: recursive, held for each whole handling.
 std::recursive_mutex& handlingLock();
 
+// Whether the calling thread runs a handling: a capturing thread inside
+// HandleCapturedException, or a handling thread.
+bool isHandlingThread();
+
+// The parameters of an exception handed over after its raise: when the raise stack copy
+// holds the calling thread's raise of `address`, the call stack is read from that copy.
+TExceptNotifyParams paramsWithRaiseStack(std::uintptr_t address);
+
 }  // namespace zentralog
 
 // Hands an exception to the reporter: `object` of dynamic type `type` (both null for the

@@ -7,6 +7,7 @@
 
 #include "reporter/core/frame_personality.h"
 #include "reporter/core/lsda_reader.h"
+#include "reporter/core/process_phases.h"
 #include "reporter/core/result_code_boundaries.h"
 #include "reporter/core/thread_start_wrapper.h"
 
@@ -18,6 +19,8 @@ std::atomic<uint64_t> g_walks{0};
 
 struct Walk {
   const ThrownException* thrown;
+  // Go on past the first catching frame and count them all.
+  bool countEveryCatchingFrame;
   HandlerVerdict verdict;
 };
 
@@ -51,15 +54,21 @@ _Unwind_Reason_Code judgeFrame(_Unwind_Context* context, void* argument) {
       kind = HandlerFrameKind::kCatchByClass;
       break;
   }
-  // Caught only by the start wrapper: the exception escapes the thread body.
+  // The start wrapper raises what it catches again: the exception escapes the thread
+  // body. Caught by nothing else, it is the wrapper's to report.
   if (regionStart == reinterpret_cast<uintptr_t>(&zlThreadStartWrapper)) {
-    verdict.catchKind = CatchKind::kThreadCatchAll;
+    if (verdict.catchingFrames == 0) {
+      verdict.catchKind = CatchKind::kThreadCatchAll;
+    }
     return _URC_NORMAL_STOP;
   }
+  if (++verdict.catchingFrames > 1) {
+    return _URC_NO_REASON;
+  }
   // The first catching frame settles the verdict, as it settles the unwinder's search:
-  // the frames above it are not read. An entry point that turns the exception into a
-  // result code catches it only to swallow it: that is reported.
-  verdict.catchingFrames = 1;
+  // unless every catching frame is counted, the frames above it are not read. An entry
+  // point that turns the exception into a result code catches it only to swallow it: that
+  // is reported.
   if (isResultCodeBoundary(regionStart)) {
     verdict.firstKind = HandlerFrameKind::kSafecall;
     verdict.catchKind = CatchKind::kSafecall;
@@ -67,21 +76,27 @@ _Unwind_Reason_Code judgeFrame(_Unwind_Context* context, void* argument) {
   }
   verdict.handled = true;
   verdict.firstKind = kind;
-  return _URC_NORMAL_STOP;
+  return walk.countEveryCatchingFrame ? _URC_NO_REASON : _URC_NORMAL_STOP;
 }
 
 }  // namespace
 
 HandlerVerdict IsHandledByApplication(const ThrownException& thrown, uintptr_t address,
                                       uintptr_t handlerAnchor) {
-  const VerdictKey key{thrown.type, address, handlerAnchor};
+  const bool startupOrShutdown = isInitialisationOrFinalisation();
+  const VerdictKey key{thrown.type, address, handlerAnchor, startupOrShutdown};
   HandlerVerdict verdict;
   if (verdictCache().lookup(key, verdict)) {
     return verdict;
   }
   g_walks.fetch_add(1, std::memory_order_relaxed);
-  Walk walk{&thrown, {}};
+  Walk walk{&thrown, startupOrShutdown, {}};
   _Unwind_Backtrace(judgeFrame, &walk);
+  // While starting up or shutting down, a single catching frame is not enough: the
+  // exception is reported.
+  if (startupOrShutdown && walk.verdict.catchingFrames == 1) {
+    walk.verdict.handled = false;
+  }
   verdictCache().store(key, walk.verdict);
   return walk.verdict;
 }

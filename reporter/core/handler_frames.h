@@ -15,9 +15,12 @@ namespace zl {
 // before any frame that would terminate (a `noexcept` frame, an instruction outside its
 // frame's call-site table). When the first catching frame is the thread start wrapper's
 // catch-all, the verdict is not handled with catch kind 2; when it lies in a result-code
-// boundary (result_code_boundaries.h), not handled with catch kind 1. A cached verdict for
-// (`thrown.type`, `address`, `handlerAnchor`) is returned without walking; a fresh one is
-// stored. Runs on the raising thread before unwinding starts; takes the cache's lock.
+// boundary (result_code_boundaries.h), not handled with catch kind 1. While the process
+// starts up or shuts down (process_phases.h) the walk goes on past the first catching
+// frame and counts them, and a single one is not handled. A cached verdict for
+// (`thrown.type`, `address`, `handlerAnchor`, phase) is returned without walking; a fresh
+// one is stored. Runs on the raising thread before unwinding starts; takes the cache's
+// lock.
 HandlerVerdict IsHandledByApplication(const ThrownException& thrown, uintptr_t address,
                                       uintptr_t handlerAnchor);
 

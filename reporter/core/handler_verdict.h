@@ -28,7 +28,8 @@ struct HandlerVerdict {
   // A frame of the application will catch the exception.
   bool handled = false;
   CatchKind catchKind = CatchKind::kOrdinary;
-  // Catching frames found: the walk stops at the first one, so 0 or 1.
+  // Catching frames found: 0 or 1, as the walk stops at the first one, except while the
+  // process starts up or shuts down.
   uint32_t catchingFrames = 0;
   HandlerFrameKind firstKind = HandlerFrameKind::kNone;
 };

@@ -47,6 +47,11 @@ const std::type_info* typeOfObject(void* object) {
       (static_cast<const CxaException*>(object) - 1)->typeOrPrimaryObject);
 }
 
+const CxaException* innermostCaught() {
+  const auto* globals = reinterpret_cast<const CxaEhGlobals*>(abi::__cxa_get_globals());
+  return globals != nullptr ? globals->caughtExceptions : nullptr;
+}
+
 }  // namespace
 
 bool readThrownException(const _Unwind_Exception* header, ThrownException& out) {
@@ -63,11 +68,20 @@ bool readThrownException(const _Unwind_Exception* header, ThrownException& out) 
 }
 
 bool readCaughtException(ThrownException& out) {
-  const auto* globals = reinterpret_cast<const CxaEhGlobals*>(abi::__cxa_get_globals());
-  if (globals == nullptr || globals->caughtExceptions == nullptr) {
+  const CxaException* caught = innermostCaught();
+  return caught != nullptr && readThrownException(&caught->unwindHeader, out);
+}
+
+bool isCaughtExceptionRethrown() {
+  // The library's rethrow negates the handler count of a C++ exception until its catch
+  // blocks have ended.
+  const CxaException* caught = innermostCaught();
+  if (caught == nullptr) {
     return false;
   }
-  return readThrownException(&globals->caughtExceptions->unwindHeader, out);
+  const uint64_t exceptionClass = caught->unwindHeader.exception_class;
+  return (exceptionClass == kGnuCxxClass || exceptionClass == kGnuCxxDependent) &&
+         caught->handlerCount < 0;
 }
 
 }  // namespace zl

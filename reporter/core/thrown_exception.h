@@ -22,6 +22,10 @@ bool readThrownException(const _Unwind_Exception* header, ThrownException& out);
 // when there is none or it is foreign.
 bool readCaughtException(ThrownException& out);
 
+// Whether the exception the calling thread is handling is being raised again (`throw;`):
+// its catch blocks then end while it goes on to the handlers above.
+bool isCaughtExceptionRethrown();
+
 }  // namespace zl
 
 #endif  // REPORTER_CORE_THROWN_EXCEPTION_H_

@@ -13,13 +13,15 @@
 
 namespace zl {
 
-// What identifies a raise for the cache: the thrown type, the raise address and the
+// What identifies a raise for the cache: the thrown type, the raise address, the
 // handler-frame anchor (a digest of the call path from the raising frame up, which
-// settles which frames will see the exception).
+// settles which frames will see the exception) and whether the process was starting up
+// or shutting down (the frames are judged differently then).
 struct VerdictKey {
   const std::type_info* type = nullptr;
   uintptr_t address = 0;
   uintptr_t handlerAnchor = 0;
+  bool startupOrShutdown = false;
 
   bool operator==(const VerdictKey&) const = default;
 };

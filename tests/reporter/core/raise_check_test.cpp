@@ -19,6 +19,7 @@
 #include "reporter/core/capture_sink.h"
 #include "reporter/core/capture_thread_state.h"
 #include "reporter/core/handler_frames.h"
+#include "reporter/core/process_phases.h"
 #include "reporter/core/raise_stack_copy.h"
 #include "reporter/core/result_code_boundaries.h"
 #include "tests/reporter/core/c_frames_fixture.h"
@@ -445,6 +446,46 @@ TEST_F(RaiseCheckTest, VerdictCacheTellsCallPathsApart) {
   const uint64_t walks = handlerFrameWalks();
   raiseAndCatchDeeper(raiseFromSite<20>);
   EXPECT_EQ(handlerFrameWalks(), walks + 1);
+}
+
+[[gnu::noinline]] void raiseAndCatchInTwoFrames(void (*raise)()) {
+  try {
+    raiseAndCatch(raise);
+  } catch (...) {
+    ADD_FAILURE() << "the inner frame catches";
+  }
+}
+
+// Runs `run` below a frame that ends the walk, as nothing catches above a static
+// initialiser: the test framework's own handlers would be counted otherwise.
+[[gnu::noinline]] void runBelowNoexcept(void (*run)(void (*)()), void (*raise)()) noexcept {
+  run(raise);
+}
+
+TEST_F(RaiseCheckTest, StartingUpOrShuttingDownOneCatchingFrameIsNotEnough) {
+  // In this order, each raise from the same site along the same call path: the verdict of
+  // one phase is never handed to a raise of the other.
+  const struct {
+    const char* name;
+    ProcessPhase phase;
+    void (*run)(void (*)());
+    int captures;
+  } steps[] = {
+      {"starting up, one frame", ProcessPhase::kInitialisation, raiseAndCatch, 1},
+      {"starting up, two frames", ProcessPhase::kInitialisation, raiseAndCatchInTwoFrames, 0},
+      {"in main, one frame", ProcessPhase::kMain, raiseAndCatch, 0},
+      {"shutting down, one frame", ProcessPhase::kFinalisation, raiseAndCatch, 1},
+      {"shutting down, two frames", ProcessPhase::kFinalisation, raiseAndCatchInTwoFrames, 0},
+      {"in main again", ProcessPhase::kMain, raiseAndCatch, 0},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    g_captures = 0;
+    setProcessPhase(step.phase);
+    runBelowNoexcept(step.run, raiseFromSite<30>);
+    setProcessPhase(ProcessPhase::kMain);
+    EXPECT_EQ(g_captures, step.captures);
+  }
 }
 
 }  // namespace

@@ -47,6 +47,7 @@ TEST(VerdictCache, KeyPartsAllCount) {
       {"other type", {&typeid(long), 0x401000, 0x7000}, false},
       {"other address", {&typeid(int), 0x401001, 0x7000}, false},
       {"other handler anchor", {&typeid(int), 0x401000, 0x7008}, false},
+      {"starting up or shutting down", {&typeid(int), 0x401000, 0x7000, true}, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
