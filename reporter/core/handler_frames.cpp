@@ -54,9 +54,9 @@ _Unwind_Reason_Code judgeFrame(_Unwind_Context* context, void* argument) {
       kind = HandlerFrameKind::kCatchByClass;
       break;
   }
-  // The start wrapper raises what it catches again: the exception escapes the thread
-  // body. Caught by nothing else, it is the wrapper's to report.
-  if (regionStart == reinterpret_cast<uintptr_t>(&zlThreadStartWrapper)) {
+  // A thread body's guard raises what it catches again: the exception escapes the thread
+  // body. Caught by nothing else, it is the guard's to report.
+  if (regionStart == reinterpret_cast<uintptr_t>(&zlGuardedThreadBody)) {
     if (verdict.catchingFrames == 0) {
       verdict.catchKind = CatchKind::kThreadCatchAll;
     }

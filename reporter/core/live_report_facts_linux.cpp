@@ -48,6 +48,7 @@ std::vector<ReportThread> reportThreadsOfRegistry() {
     ReportThread thread;
     thread.threadId = static_cast<std::uint32_t>(entry.threadId);
     thread.isMain = entry.threadId == process;
+    thread.className = entry.threadClassName;
     if (entry.priority != INT32_MIN) {
       thread.priority = entry.priority;
     } else {

@@ -52,12 +52,20 @@ bool TZentraThreadsList::setReported(int32_t threadId, bool reported) {
 bool TZentraThreadsList::find(int32_t threadId, TZentraThreadEntry& out) const {
   const ScopedReporterCode reporterCode;
   std::shared_lock lock(lock_);
-  const ptrdiff_t index = indexOf(threadId);
-  if (index < 0) {
+  return copyEntry(indexOf(threadId), out);
+}
+
+bool TZentraThreadsList::findByThreadObject(const void* threadObject,
+                                            TZentraThreadEntry& out) const {
+  if (threadObject == nullptr) {
     return false;
   }
-  out = entries_[static_cast<size_t>(index)];
-  return true;
+  const ScopedReporterCode reporterCode;
+  std::shared_lock lock(lock_);
+  return copyEntry(indexWhere([threadObject](const TZentraThreadEntry& entry) {
+                     return entry.threadObject == threadObject;
+                   }),
+                   out);
 }
 
 std::vector<TZentraThreadEntry> TZentraThreadsList::snapshot() const {
@@ -66,13 +74,27 @@ std::vector<TZentraThreadEntry> TZentraThreadsList::snapshot() const {
   return entries_;
 }
 
-ptrdiff_t TZentraThreadsList::indexOf(int32_t threadId) const {
+template <typename Predicate>
+ptrdiff_t TZentraThreadsList::indexWhere(Predicate matches) const {
   for (size_t i = entries_.size(); i-- > 0;) {
-    if (entries_[i].threadId == threadId) {
+    if (matches(entries_[i])) {
       return static_cast<ptrdiff_t>(i);
     }
   }
   return -1;
+}
+
+ptrdiff_t TZentraThreadsList::indexOf(int32_t threadId) const {
+  return indexWhere(
+      [threadId](const TZentraThreadEntry& entry) { return entry.threadId == threadId; });
+}
+
+bool TZentraThreadsList::copyEntry(ptrdiff_t index, TZentraThreadEntry& out) const {
+  if (index < 0) {
+    return false;
+  }
+  out = entries_[static_cast<size_t>(index)];
+  return true;
 }
 
 TZentraThreadsList& threadRegistry() {

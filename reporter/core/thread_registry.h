@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <shared_mutex>
+#include <string>
 #include <vector>
 
 namespace zl {
@@ -26,6 +27,12 @@ struct TZentraThreadEntry {
   // The start routine and parameter given to the thread creation.
   void* (*startRoutine)(void*) = nullptr;
   void* startParameter = nullptr;
+  // The thread object of a thread-class thread (the `startParameter` of the library's thread
+  // procedure), the class name of its dynamic type without namespaces, and its class's
+  // run() from before the body wrapper took the slot; null and empty for other threads.
+  void* threadObject = nullptr;
+  std::string threadClassName;
+  void (*previousBody)(void*) = nullptr;
   // The creator's stack from its frame at the creation up to its top. Shared by every
   // snapshot of the entry; freed with the last holder.
   std::shared_ptr<const std::byte[]> creatorStackCopy;
@@ -54,12 +61,19 @@ class TZentraThreadsList final {
   bool setReported(int32_t threadId, bool reported);
   // A copy of the entry of `threadId`, or false when there is none.
   bool find(int32_t threadId, TZentraThreadEntry& out) const;
+  // A copy of the newest entry whose thread object is `threadObject`, or false (always
+  // for a null object).
+  bool findByThreadObject(const void* threadObject, TZentraThreadEntry& out) const;
   // A copy of every entry, in registration order, taken under the read lock.
   std::vector<TZentraThreadEntry> snapshot() const;
 
  private:
-  // Index of `threadId`, searching from the newest entry; -1 when absent.
+  // Index of the newest entry for which `matches` holds; -1 when none does.
+  template <typename Predicate>
+  ptrdiff_t indexWhere(Predicate matches) const;
   ptrdiff_t indexOf(int32_t threadId) const;
+  // A copy of the entry at `index` when it is not -1. Called under the lock.
+  bool copyEntry(ptrdiff_t index, TZentraThreadEntry& out) const;
 
   mutable std::shared_mutex lock_;
   std::vector<TZentraThreadEntry> entries_;

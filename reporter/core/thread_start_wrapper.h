@@ -4,15 +4,19 @@
 
 #include <pthread.h>
 
+#include <cstdint>
+
 namespace zl {
 
 using ThreadCreateFunction = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
 
-// The thread creation as the interposed `pthread_create` performs it. While capture is
-// active and the caller is not creating a reporter thread, the new thread starts in
-// zlThreadStartWrapper with a copy of the caller's stack; otherwise `create` is called
-// unchanged. Returns what `create` returns.
-int interceptThreadCreation(ThreadCreateFunction create, pthread_t* thread,
+// The thread creation as the interposed `pthread_create`, called from `caller` (its return
+// address), performs it. While capture is active and the caller is not creating a reporter
+// thread, the new thread starts in zlThreadStartWrapper with a copy of the caller's stack,
+// and a thread-class thread also gets its thread object, class and wrapped body recorded
+// (thread_class_hook_linux.h); otherwise `create` is called unchanged. Returns what
+// `create` returns.
+int interceptThreadCreation(ThreadCreateFunction create, uintptr_t caller, pthread_t* thread,
                             const pthread_attr_t* attributes, void* (*routine)(void*),
                             void* argument);
 
@@ -39,9 +43,14 @@ class ScopedReporterThreadCreation final {
 }  // namespace zl
 
 // The start routine of every wrapped thread: registers the thread, gives it an alternate
-// signal stack, runs the real routine, and hands an exception escaping it to the capture
-// sink before raising it again (a forced unwind passes untouched). The raise-time check
-// recognises this function's catch-all by its address.
+// signal stack and runs the real routine through zlGuardedThreadBody.
 extern "C" void* zlThreadStartWrapper(void* startBlock);
+
+// Runs a thread body, `routine(argument)`, and returns its result. An exception escaping it
+// is handed to the capture sink, unless this guard already handed that same exception over
+// on its way out through an inner body, and is raised again (a forced unwind passes
+// untouched). The raise-time check recognises this function's catch-all by its address:
+// an exception that only it catches escapes a thread body.
+extern "C" void* zlGuardedThreadBody(void* (*routine)(void*), void* argument);
 
 #endif  // REPORTER_CORE_THREAD_START_WRAPPER_H_

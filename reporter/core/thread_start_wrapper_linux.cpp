@@ -10,6 +10,7 @@
 #include "reporter/core/capture_activity.h"
 #include "reporter/core/capture_sink.h"
 #include "reporter/core/capture_thread_state.h"
+#include "reporter/core/thread_class_hook_linux.h"
 #include "reporter/core/thread_identity_linux.h"
 #include "reporter/core/thread_registry.h"
 #include "reporter/core/thrown_exception.h"
@@ -27,6 +28,7 @@ struct StartBlock {
   int32_t creatorThreadId;
   std::shared_ptr<const std::byte[]> creatorStack;
   size_t creatorStackSize;
+  ThreadClassStart threadClass;
 };
 
 // Copies the calling thread's stack from the caller's frame to the top.
@@ -56,6 +58,9 @@ void registerThread(StartBlock& block) {
   entry.startParameter = block.argument;
   entry.creatorStackCopy = std::move(block.creatorStack);
   entry.creatorStackCopySize = block.creatorStackSize;
+  entry.threadObject = block.threadClass.threadObject;
+  entry.threadClassName = std::move(block.threadClass.className);
+  entry.previousBody = block.threadClass.previousBody;
   threadRegistry().add(std::move(entry));
 }
 
@@ -68,9 +73,13 @@ class ScopedThreadRegistration final {
   ScopedThreadRegistration& operator=(const ScopedThreadRegistration&) = delete;
 };
 
+// The exception an outer guard must not hand over again.
+thread_local void* t_escapedObject = nullptr;
+
 void reportEscapingException() {
   ThrownException thrown;
-  if (!isCaptureActive() || !readCaughtException(thrown)) {
+  if (!isCaptureActive() || !readCaughtException(thrown) ||
+      std::exchange(t_escapedObject, thrown.object) == thrown.object) {
     return;
   }
   CaptureThreadState& state = currentCaptureThreadState();
@@ -92,7 +101,7 @@ void reportEscapingException() {
 
 }  // namespace
 
-int interceptThreadCreation(ThreadCreateFunction create, pthread_t* thread,
+int interceptThreadCreation(ThreadCreateFunction create, uintptr_t caller, pthread_t* thread,
                             const pthread_attr_t* attributes, void* (*routine)(void*),
                             void* argument) {
   if (!isCaptureActive() || t_creatingReporterThread) {
@@ -104,6 +113,7 @@ int interceptThreadCreation(ThreadCreateFunction create, pthread_t* thread,
   block->creatorThreadId = currentThreadId();
   block->creatorStack = copyCallerStack(reinterpret_cast<uintptr_t>(__builtin_frame_address(0)),
                                         block->creatorStackSize);
+  takeThreadClassStart(caller, argument, block->threadClass);
   const int result = create(thread, attributes, zlThreadStartWrapper, block.get());
   if (result == 0) {
     block.release();
@@ -118,7 +128,7 @@ void noteThreadExit() {
 }
 
 void registerCurrentThread() {
-  StartBlock block{nullptr, nullptr, 0, nullptr, 0};
+  StartBlock block{nullptr, nullptr, 0, nullptr, 0, {}};
   registerThread(block);
 }
 
@@ -138,6 +148,11 @@ extern "C" void* zlThreadStartWrapper(void* startBlock) {
   void* (*const routine)(void*) = block->routine;
   void* const argument = block->argument;
   block.reset();
+  return zlGuardedThreadBody(routine, argument);
+}
+
+// Kept out of line: the raise-time check knows the catch-all by this function's address.
+extern "C" [[gnu::noipa]] void* zlGuardedThreadBody(void* (*routine)(void*), void* argument) {
   try {
     return routine(argument);
   } catch (abi::__forced_unwind&) {

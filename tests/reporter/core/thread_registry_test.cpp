@@ -209,15 +209,30 @@ void escapeFromPlainThread() {
   pthread_join(thread, nullptr);
 }
 
+// A body guarded again inside the thread's own guard, as a thread object's run() is.
+void escapeThroughNestedGuards() {
+  prepareToTerminate();
+  std::thread([] {
+    zlGuardedThreadBody(
+        [](void*) -> void* {
+          raiseInThreadBody();
+          return nullptr;
+        },
+        nullptr);
+  }).join();
+}
+
 TEST_F(ThreadRegistryDeathTest, ExceptionEscapingAThreadBodyIsReportedOnceThenTerminates) {
-  // At the raise the start wrapper is the only catcher (kind 2: the stack is kept); the
-  // wrapper then reports the escaped exception once and raises it again.
+  // At the raise the innermost guard is the only catcher (kind 2: the stack is kept); the
+  // guard then reports the escaped exception once and raises it again, past any outer
+  // guard.
   const char* expected =
       "^captured origin 0 kind 2 St13runtime_error\n"
       "captured origin 1 kind 2 St13runtime_error\n"
       "terminated\n";
   EXPECT_EXIT(escapeFromStdThread(), testing::ExitedWithCode(kTerminatedCode), expected);
   EXPECT_EXIT(escapeFromPlainThread(), testing::ExitedWithCode(kTerminatedCode), expected);
+  EXPECT_EXIT(escapeThroughNestedGuards(), testing::ExitedWithCode(kTerminatedCode), expected);
 }
 
 TZentraThreadEntry entryFor(int32_t threadId, int32_t creatorThreadId = 0) {
@@ -252,6 +267,21 @@ TEST(TZentraThreadsList, KeepsOneEntryPerThread) {
   EXPECT_EQ(entry.creatorThreadId, 2);
   EXPECT_EQ(entry.priority, INT32_MIN);
   EXPECT_EQ(list.snapshot().size(), 2u);
+
+  // A thread object is found in its newest entry.
+  int threadObject = 0;
+  TZentraThreadEntry owned = entryFor(12);
+  owned.threadObject = &threadObject;
+  owned.threadClassName = "TWorker";
+  list.add(owned);
+  owned.threadId = 13;
+  list.add(owned);
+  ASSERT_TRUE(list.findByThreadObject(&threadObject, entry));
+  EXPECT_EQ(entry.threadId, 13);
+  EXPECT_EQ(entry.threadClassName, "TWorker");
+  EXPECT_FALSE(list.findByThreadObject(nullptr, entry));
+  list.remove(12);
+  list.remove(13);
 
   EXPECT_TRUE(list.setReported(11, true));
   ASSERT_TRUE(list.find(11, entry));

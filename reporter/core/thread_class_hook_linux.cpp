@@ -1,0 +1,190 @@
+#include "reporter/core/thread_class_hook_linux.h"
+
+#include <dlfcn.h>
+#include <link.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <typeinfo>
+#include <vector>
+
+#include "reporter/core/exception_object.h"
+#include "reporter/core/hooking.h"
+#include "reporter/core/thread_identity_linux.h"
+#include "reporter/core/thread_registry.h"
+#include "reporter/core/thread_start_wrapper.h"
+
+namespace zl {
+
+namespace {
+
+// Where the thread class's start() lies, and which slot of the class tables holds run().
+struct ThreadClassFacts {
+  uintptr_t startBegin = 0;
+  uintptr_t startEnd = 0;
+  // -1 when run() was not found in the class's own table: threads are then recognised
+  // but their bodies are not wrapped.
+  int32_t runSlot = -1;
+};
+
+// The size the dynamic symbol table gives the object at `symbol`; 0 when unknown.
+size_t symbolSize(void* symbol) {
+  Dl_info info;
+  void* entry = nullptr;
+  if (dladdr1(symbol, &info, &entry, RTLD_DL_SYMENT) == 0 || entry == nullptr) {
+    return 0;
+  }
+  return static_cast<const ElfW(Sym)*>(entry)->st_size;
+}
+
+std::optional<ThreadClassFacts> lookUpThreadClass() {
+  void* start = dlsym(RTLD_DEFAULT, "_ZN7QThread5startENS_8PriorityE");
+  if (start == nullptr) {
+    return std::nullopt;
+  }
+  void* run = dlsym(RTLD_DEFAULT, "_ZN7QThread3runEv");
+  void* table = dlsym(RTLD_DEFAULT, "_ZTV7QThread");
+  const size_t startSize = symbolSize(start);
+  if (run == nullptr || table == nullptr || startSize == 0) {
+    return std::nullopt;
+  }
+  ThreadClassFacts facts;
+  facts.startBegin = reinterpret_cast<uintptr_t>(start);
+  facts.startEnd = facts.startBegin + startSize;
+  // The table's symbol covers the offset to the top and the type information before the
+  // slots; its address point (where an object's table pointer points) is after them.
+  constexpr size_t kHeaderSlots = 2;
+  const auto* slots = static_cast<void* const*>(table);
+  const size_t count = symbolSize(table) / sizeof(void*);
+  for (size_t i = kHeaderSlots; i < count; ++i) {
+    if (slots[i] == run) {
+      facts.runSlot = static_cast<int32_t>(i - kHeaderSlots);
+      break;
+    }
+  }
+  return facts;
+}
+
+// The facts, looked up at each call until the library is loaded, then kept.
+const ThreadClassFacts* threadClassFacts() {
+  static std::atomic<const ThreadClassFacts*> known{nullptr};
+  if (const ThreadClassFacts* facts = known.load(std::memory_order_acquire)) {
+    return facts;
+  }
+  const std::optional<ThreadClassFacts> found = lookUpThreadClass();
+  if (!found) {
+    return nullptr;
+  }
+  const ThreadClassFacts* facts = new ThreadClassFacts(*found);
+  const ThreadClassFacts* expected = nullptr;
+  if (known.compare_exchange_strong(expected, facts, std::memory_order_acq_rel)) {
+    return facts;
+  }
+  delete facts;
+  return expected;
+}
+
+// A class whose run() slot holds the body wrapper, and what the slot held before.
+struct HookedClass {
+  void** table = nullptr;
+  ThreadBody previousBody = nullptr;
+};
+
+struct HookedClasses {
+  std::mutex lock;
+  std::vector<HookedClass> classes;
+};
+
+// Never destroyed: thread bodies may still run during the program's static destruction.
+HookedClasses& hookedClasses() {
+  static HookedClasses* const classes = new HookedClasses;
+  return *classes;
+}
+
+// The previous run() recorded for `table`, or null. Called under the lock.
+ThreadBody recordedBody(const HookedClasses& hooked, void* const* table) {
+  for (const HookedClass& entry : hooked.classes) {
+    if (entry.table == table) {
+      return entry.previousBody;
+    }
+  }
+  return nullptr;
+}
+
+ThreadBody knownPreviousBody(void* const* table) {
+  HookedClasses& hooked = hookedClasses();
+  const std::lock_guard guard(hooked.lock);
+  return recordedBody(hooked, table);
+}
+
+// The run() of the class of `table` from before the body wrapper, hooking it the first
+// time; null when the slot cannot be written.
+ThreadBody hookClassBody(void** table, int32_t runSlot) {
+  HookedClasses& hooked = hookedClasses();
+  const std::lock_guard guard(hooked.lock);
+  if (const ThreadBody previous = recordedBody(hooked, table)) {
+    return previous;
+  }
+  void* previous =
+      zentralog::HookVirtualSlot(table, runSlot, reinterpret_cast<void*>(&zlThreadBodyWrapper));
+  if (previous == nullptr) {
+    return nullptr;
+  }
+  const auto body = reinterpret_cast<ThreadBody>(previous);
+  hooked.classes.push_back({table, body});
+  return body;
+}
+
+void** classTable(void* threadObject) {
+  return *static_cast<void***>(threadObject);
+}
+
+// One call of a previous run(), in the form of a thread start routine.
+struct BodyCall {
+  ThreadBody body;
+  void* threadObject;
+};
+
+void* runBody(void* call) {
+  const auto& body = *static_cast<const BodyCall*>(call);
+  body.body(body.threadObject);
+  return nullptr;
+}
+
+}  // namespace
+
+bool takeThreadClassStart(uintptr_t caller, void* argument, ThreadClassStart& start) {
+  const ThreadClassFacts* facts = threadClassFacts();
+  // A return address lies after its call: inside start(), or just past its last byte.
+  if (facts == nullptr || argument == nullptr || caller <= facts->startBegin ||
+      caller > facts->startEnd) {
+    return false;
+  }
+  void** table = classTable(argument);
+  // The type information of the object's dynamic type sits just before the address point.
+  const auto* type = static_cast<const std::type_info*>(table[-1]);
+  start.threadObject = argument;
+  start.className = zentralog::ExceptionObject{argument, type}.className();
+  start.previousBody = facts->runSlot < 0 ? nullptr : hookClassBody(table, facts->runSlot);
+  return true;
+}
+
+}  // namespace zl
+
+extern "C" void zlThreadBodyWrapper(void* threadObject) {
+  zl::TZentraThreadEntry entry;
+  if (zl::threadRegistry().findByThreadObject(threadObject, entry) &&
+      entry.threadId == zl::currentThreadId() && entry.previousBody != nullptr) {
+    zl::BodyCall call{entry.previousBody, threadObject};
+    zlGuardedThreadBody(&zl::runBody, &call);
+    return;
+  }
+  // Only tables hooked above hold this wrapper, so their previous run() is recorded.
+  const zl::ThreadBody previous = zl::knownPreviousBody(zl::classTable(threadObject));
+  if (previous == nullptr) {
+    std::abort();
+  }
+  previous(threadObject);
+}
