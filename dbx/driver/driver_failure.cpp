@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "dbx/driver/fb_client.h"
 
@@ -12,13 +13,14 @@ void DriverFailure::store(DbxError* error) const {
   error->code = code_;
   error->sqlCode = sqlCode_;
   error->gdsCode = gdsCode_;
-  size_t length = std::min(message_.size(), sizeof(error->message) - 1);
+  const std::string_view message = what();
+  size_t length = std::min(message.size(), sizeof(error->message) - 1);
   // Step back over UTF-8 continuation bytes so the text is not cut inside a character.
-  if (length < message_.size()) {
-    while (length > 0 && (static_cast<unsigned char>(message_[length]) & 0xC0) == 0x80)
+  if (length < message.size()) {
+    while (length > 0 && (static_cast<unsigned char>(message[length]) & 0xC0) == 0x80)
       --length;
   }
-  std::memcpy(error->message, message_.data(), length);
+  std::memcpy(error->message, message.data(), length);
   error->message[length] = '\0';
 }
 

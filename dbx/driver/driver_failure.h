@@ -5,7 +5,7 @@
 #include <ibase.h>
 
 #include <cstdint>
-#include <exception>
+#include <stdexcept>
 #include <string>
 
 #include "dbx/driver/dbx_driver.h"
@@ -14,19 +14,19 @@ namespace dbx::driver {
 
 struct FbClient;
 
-// Raised inside the driver; the C functions catch it and copy it into their DbxError.
-class DriverFailure : public std::exception {
+// Raised inside the driver; the C functions catch it and copy it into their DbxError. The
+// message is the std::runtime_error's own, so that whoever watches the raise can change
+// it before the C function copies it.
+class DriverFailure : public std::runtime_error {
  public:
-  DriverFailure(int code, std::string message, int sqlCode = 0, std::intptr_t gdsCode = 0)
-      : code_(code), message_(std::move(message)), sqlCode_(sqlCode), gdsCode_(gdsCode) {}
+  DriverFailure(int code, const std::string& message, int sqlCode = 0, std::intptr_t gdsCode = 0)
+      : std::runtime_error(message), code_(code), sqlCode_(sqlCode), gdsCode_(gdsCode) {}
 
-  const char* what() const noexcept override { return message_.c_str(); }
   // Copies the failure into error, cutting the message on a UTF-8 character boundary.
   void store(DbxError* error) const;
 
  private:
   int code_;
-  std::string message_;
   int sqlCode_;
   std::intptr_t gdsCode_;
 };

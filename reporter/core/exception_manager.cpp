@@ -1,6 +1,7 @@
 #include "reporter/core/exception_manager.h"
 
 #include <optional>
+#include <string>
 #include <system_error>
 
 #include "reporter/config/current_options.h"
@@ -66,6 +67,16 @@ bool processOnHandlingThread(const CapturedArguments& arguments, TExceptNotifyPa
   const bool result = handling->waitFor();
   setWaitingThread(0);
   return result;
+}
+
+// An exception that an entry point turns into a result code carries the mark in its
+// message from here on, so that the same failure raised again from that code's text is
+// known to be reported already.
+void markSafecallMessage(const ExceptionObject& exception) {
+  const std::string message = exception.message();
+  if (message.find(kSafecallPrefix) == std::string::npos) {
+    exception.replaceMessage(std::string(kSafecallPrefix) + message);
+  }
 }
 
 bool isSafecallConverted(const ExceptionObject& exception) {
@@ -137,6 +148,9 @@ bool HandleCapturedException(const CapturedArguments& arguments, TExceptNotifyPa
   const bool result = processOnHandlingThread(arguments, params);
   state.faultStackPosition = 0;
   state.savedContext.full = false;
+  if (arguments.catchKind == zl::CatchKind::kSafecall) {
+    markSafecallMessage(arguments.exception);
+  }
   return result;
 }
 

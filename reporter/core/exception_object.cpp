@@ -5,11 +5,26 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <stdexcept>
 
 #include "reporter/core/class_chain.h"
+#include "reporter/core/external_exceptions.h"
 #include "reporter/core/thrown_exception.h"
 
 namespace zentralog {
+
+namespace {
+
+// The subobject of class `Base` in the object, or null when the object has no single
+// such base.
+template <typename Base>
+Base* baseOf(const ExceptionObject& exception) {
+  void* adjusted = exception.object;
+  return typeid(Base).__do_catch(exception.type, &adjusted, 1) ? static_cast<Base*>(adjusted)
+                                                               : nullptr;
+}
+
+}  // namespace
 
 bool ExceptionObject::isManageable() const {
   return isValid() && !descendsFrom("EAbort");
@@ -37,11 +52,27 @@ std::string ExceptionObject::message() const {
   if (!isValid()) {
     return {};
   }
-  void* adjusted = object;
-  if (!typeid(std::exception).__do_catch(type, &adjusted, 1)) {
-    return {};
+  const auto* exception = baseOf<std::exception>(*this);
+  return exception != nullptr ? exception->what() : std::string();
+}
+
+bool ExceptionObject::replaceMessage(const std::string& text) const {
+  if (!isValid()) {
+    return false;
   }
-  return static_cast<const std::exception*>(adjusted)->what();
+  if (auto* error = baseOf<std::runtime_error>(*this)) {
+    *error = std::runtime_error(text);
+    return true;
+  }
+  if (auto* error = baseOf<std::logic_error>(*this)) {
+    *error = std::logic_error(text);
+    return true;
+  }
+  if (auto* fault = baseOf<zl::EExternal>(*this)) {
+    fault->setMessage(text.c_str());
+    return true;
+  }
+  return false;
 }
 
 ExceptionObject caughtException() {

@@ -24,6 +24,11 @@ struct ExceptionObject {
   std::string className() const;
   // `what()` of a std::exception, else empty.
   std::string message() const;
+  // Replaces the message of an object whose class descends from std::runtime_error,
+  // std::logic_error or EExternal (whose fixed buffer cuts it); the rest of the object is
+  // left alone. False for other classes, whose message cannot be changed. Must not run
+  // while another thread reads the message.
+  bool replaceMessage(const std::string& text) const;
 };
 
 // The exception the calling thread is handling inside a catch block; invalid outside one.

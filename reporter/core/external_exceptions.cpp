@@ -8,6 +8,10 @@ namespace zl {
 EExternal::EExternal(int signalNumber, int signalCode, uintptr_t exceptionAddress,
                      const char* message)
     : signalNumber_(signalNumber), signalCode_(signalCode), exceptionAddress_(exceptionAddress) {
+  setMessage(message);
+}
+
+void EExternal::setMessage(const char* message) {
   std::strncpy(message_, message, kMessageCapacity - 1);
   message_[kMessageCapacity - 1] = '\0';
 }

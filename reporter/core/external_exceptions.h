@@ -16,6 +16,8 @@ class EExternal : public std::exception {
   EExternal(int signalNumber, int signalCode, uintptr_t exceptionAddress, const char* message);
 
   const char* what() const noexcept override { return message_; }
+  // Replaces the message, cut as the constructor cuts it.
+  void setMessage(const char* message);
   int signalNumber() const { return signalNumber_; }
   int signalCode() const { return signalCode_; }
   uintptr_t exceptionAddress() const { return exceptionAddress_; }

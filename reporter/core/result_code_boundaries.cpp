@@ -26,6 +26,12 @@ bool addResultCodeBoundary(uintptr_t start, uintptr_t end) {
   }
   std::lock_guard lock(g_addMutex);
   const size_t count = g_count.load(std::memory_order_relaxed);
+  for (size_t i = 0; i < count; ++i) {
+    if (g_ranges[i].start.load(std::memory_order_relaxed) == start &&
+        g_ranges[i].end.load(std::memory_order_relaxed) == end) {
+      return true;
+    }
+  }
   if (count == kMaxResultCodeBoundaries) {
     return false;
   }

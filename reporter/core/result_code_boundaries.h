@@ -10,8 +10,8 @@
 namespace zl {
 
 // Adds the code range [start, end), typically an ELF section that holds such entry
-// points. Thread-safe. False when the table of kMaxResultCodeBoundaries is full or the
-// range is empty.
+// points. Thread-safe. Adding a range again changes nothing. False when the table of
+// kMaxResultCodeBoundaries is full or the range is empty.
 bool addResultCodeBoundary(uintptr_t start, uintptr_t end);
 
 // True when `address` lies in a range added before. Signal-safe.

@@ -1,0 +1,114 @@
+#include "reporter/core/caller_library_search_linux.h"
+
+#include <dlfcn.h>
+#include <link.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+namespace zl {
+
+namespace {
+
+struct SearchPaths {
+  const char* runPath = nullptr;
+  const char* rPath = nullptr;
+};
+
+SearchPaths searchPathsOf(const link_map& map) {
+  SearchPaths paths;
+  const char* strings = nullptr;
+  ElfW(Addr) runPath = 0;
+  ElfW(Addr) rPath = 0;
+  bool hasRunPath = false;
+  bool hasRPath = false;
+  for (const ElfW(Dyn)* entry = map.l_ld; entry != nullptr && entry->d_tag != DT_NULL; ++entry) {
+    switch (entry->d_tag) {
+      case DT_STRTAB:
+        // The loader has relocated this pointer in place.
+        strings = reinterpret_cast<const char*>(entry->d_un.d_ptr);
+        break;
+      case DT_RUNPATH:
+        runPath = entry->d_un.d_val;
+        hasRunPath = true;
+        break;
+      case DT_RPATH:
+        rPath = entry->d_un.d_val;
+        hasRPath = true;
+        break;
+      default:
+        break;
+    }
+  }
+  if (strings != nullptr) {
+    paths.runPath = hasRunPath ? strings + runPath : nullptr;
+    paths.rPath = hasRPath ? strings + rPath : nullptr;
+  }
+  return paths;
+}
+
+// The first folder of the colon-separated `path` that holds a readable `file`, the
+// result being that file's path; "$ORIGIN" stands for `origin`.
+std::string findOnPath(std::string_view path, std::string_view origin, const char* file) {
+  while (!path.empty()) {
+    const size_t colon = path.find(':');
+    std::string folder(path.substr(0, colon));
+    path = colon == std::string_view::npos ? std::string_view() : path.substr(colon + 1);
+    for (const std::string_view token : {"${ORIGIN}", "$ORIGIN"}) {
+      for (size_t at = folder.find(token); at != std::string::npos; at = folder.find(token)) {
+        folder.replace(at, token.size(), origin);
+      }
+    }
+    if (folder.empty() || folder.find('$') != std::string::npos) {
+      continue;
+    }
+    std::string candidate = folder + "/" + file;
+    if (access(candidate.c_str(), R_OK) == 0) {
+      return candidate;
+    }
+  }
+  return {};
+}
+
+bool isLoadedAlready(const char* file) {
+  void* handle = dlopen(file, RTLD_LAZY | RTLD_NOLOAD);
+  if (handle == nullptr) {
+    dlerror();
+    return false;
+  }
+  dlclose(handle);
+  return true;
+}
+
+}  // namespace
+
+std::string libraryPathForCaller(const char* file, std::uintptr_t callerAddress) {
+  if (file == nullptr || std::strchr(file, '/') != nullptr) {
+    return {};
+  }
+  Dl_info info;
+  link_map* caller = nullptr;
+  if (dladdr1(reinterpret_cast<void*>(callerAddress), &info, reinterpret_cast<void**>(&caller),
+              RTLD_DL_LINKMAP) == 0 ||
+      caller == nullptr || caller->l_name == nullptr || caller->l_name[0] == '\0') {
+    return {};
+  }
+  const SearchPaths paths = searchPathsOf(*caller);
+  const char* own = paths.runPath != nullptr ? paths.runPath : paths.rPath;
+  if (own == nullptr || isLoadedAlready(file)) {
+    return {};
+  }
+  // LD_LIBRARY_PATH comes before a run path, and the program's search reads it too.
+  const char* libraryPath = std::getenv("LD_LIBRARY_PATH");
+  if (paths.runPath != nullptr && libraryPath != nullptr &&
+      !findOnPath(libraryPath, {}, file).empty()) {
+    return {};
+  }
+  const std::string_view name = caller->l_name;
+  const size_t slash = name.find_last_of('/');
+  return findOnPath(own, slash == std::string_view::npos ? "." : name.substr(0, slash), file);
+}
+
+}  // namespace zl

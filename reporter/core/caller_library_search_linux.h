@@ -1,0 +1,22 @@
+// The library file a dlopen call finds from where it was called: a forwarding definition
+// of dlopen calls the real one from the program, whose search path may differ.
+#ifndef REPORTER_CORE_CALLER_LIBRARY_SEARCH_LINUX_H_
+#define REPORTER_CORE_CALLER_LIBRARY_SEARCH_LINUX_H_
+
+#include <cstdint>
+#include <string>
+
+namespace zl {
+
+// The path dlopen(`file`) would load when called from the code at `callerAddress` where
+// the caller's own search path (DT_RUNPATH, else DT_RPATH, with $ORIGIN) decides it;
+// empty when a call from the program finds the same file: a name with a slash, an object
+// of that name loaded already, a caller without a search path of its own (the program
+// itself included), a file that LD_LIBRARY_PATH finds first, or none on the caller's path.
+// Only "$ORIGIN" is expanded; entries with other tokens are passed over. May allocate;
+// calls dlopen.
+std::string libraryPathForCaller(const char* file, std::uintptr_t callerAddress);
+
+}  // namespace zl
+
+#endif  // REPORTER_CORE_CALLER_LIBRARY_SEARCH_LINUX_H_
