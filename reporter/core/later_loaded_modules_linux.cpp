@@ -8,8 +8,10 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/import_slots.h"
+#include "platform/loaded_modules.h"
 #include "platform/readable_memory.h"
 #include "reporter/config/ascii_case.h"
 #include "reporter/core/capture_activity.h"
@@ -72,13 +74,15 @@ ForwardTarget forwardTargetOf(const char* name) {
   return target;
 }
 
-}  // namespace
-
-std::vector<platform::LoadedModule> takeNewlyLoadedModules() {
-  const std::vector<platform::LoadedModule> loaded = platform::enumerateLoadedModules();
+// The modules of `loaded` (all loaded modules) in the process's main link-map namespace,
+// other than the main program, that no earlier call returned. A module missing from
+// `loaded` is forgotten, so a file loaded again is new again. Thread-safe; calls dlopen
+// (not from a signal handler, nor while other threads are stopped).
+std::vector<platform::LoadedModule> takeNewlyLoadedModules(
+    std::span<const platform::LoadedModule> loaded) {
   SeenModules& seen = seenModules();
   const std::lock_guard<std::mutex> guard(seen.lock);
-  std::erase_if(seen.modules, [&loaded](const platform::LoadedModule& old) {
+  std::erase_if(seen.modules, [loaded](const platform::LoadedModule& old) {
     return std::none_of(loaded.begin(), loaded.end(),
                         [&old](const platform::LoadedModule& now) { return sameModule(old, now); });
   });
@@ -98,13 +102,17 @@ std::vector<platform::LoadedModule> takeNewlyLoadedModules() {
   return fresh;
 }
 
-size_t redirectToInterposers(const platform::LoadedModule& module,
-                             std::span<const InterposedFunction> functions) {
+// Points the import slots of `module` that lead to the function a definition of
+// `functions` forwards to (the next definition after the program's) at that definition.
+// A slot the lazy binder has not resolved yet (it still leads into `module`) counts when
+// its symbol's version requirement names the file of that next definition. A slot that
+// leads anywhere else, the module's own definition for instance, is left alone.
+void redirectToInterposers(const platform::LoadedModule& module,
+                           std::span<const InterposedFunction> functions) {
   std::vector<platform::ImportSlot> slots;
   if (!platform::enumerateImportSlots(module.handle, slots)) {
-    return 0;
+    return;
   }
-  size_t patched = 0;
   for (const InterposedFunction& function : functions) {
     const ForwardTarget target = forwardTargetOf(function.name);
     // Without a definition of its own the program names the library's function.
@@ -121,22 +129,24 @@ size_t redirectToInterposers(const platform::LoadedModule& module,
       }
       const bool unresolved = current >= module.handle && current < module.end &&
                               zentralog::equalsIgnoringCase(slot.versionFile, target.fileName);
-      if ((current == target.address || unresolved) &&
-          zentralog::PatchMemory(reinterpret_cast<void*>(slot.address), &function.definition,
-                                 sizeof function.definition)) {
-        ++patched;
+      if (current == target.address || unresolved) {
+        zentralog::PatchMemory(reinterpret_cast<void*>(slot.address), &function.definition,
+                               sizeof function.definition);
       }
     }
   }
-  return patched;
 }
+
+}  // namespace
 
 void attachNewlyLoadedModules(std::span<const InterposedFunction> functions) {
   if (!isCaptureActive()) {
     return;
   }
   try {
-    for (const platform::LoadedModule& module : takeNewlyLoadedModules()) {
+    const std::vector<platform::LoadedModule> loaded = platform::enumerateLoadedModules();
+    zentralog::removeResultCodeSectionsOfUnloaded(loaded);
+    for (const platform::LoadedModule& module : takeNewlyLoadedModules(loaded)) {
       redirectToInterposers(module, functions);
       zentralog::addResultCodeSectionsOf(module);
     }

@@ -11,10 +11,15 @@ namespace zl {
 
 // Adds the code range [start, end), typically an ELF section that holds such entry
 // points. Thread-safe. Adding a range again changes nothing. False when the table of
-// kMaxResultCodeBoundaries is full or the range is empty.
+// kMaxResultCodeBoundaries is full, the range is empty or starts at 0.
 bool addResultCodeBoundary(uintptr_t start, uintptr_t end);
 
-// True when `address` lies in a range added before. Signal-safe.
+// Removes the range added as [start, end), whose code has been unloaded; its entry can be
+// used again. Thread-safe. False when there is no such range.
+bool removeResultCodeBoundary(uintptr_t start, uintptr_t end);
+
+// True when `address` lies in a range added before and not removed. Signal-safe; takes
+// no lock.
 bool isResultCodeBoundary(uintptr_t address);
 
 inline constexpr size_t kMaxResultCodeBoundaries = 32;

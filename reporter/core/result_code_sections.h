@@ -4,6 +4,7 @@
 #define REPORTER_CORE_RESULT_CODE_SECTIONS_H_
 
 #include <cstddef>
+#include <span>
 #include <string>
 
 #include "platform/loaded_modules.h"
@@ -19,6 +20,10 @@ std::size_t registerResultCodeSection(const std::string& sectionName);
 // Adds the ranges of the registered sections that `module` holds; the number of sections
 // found. Thread-safe; reads the module's file.
 std::size_t addResultCodeSectionsOf(const platform::LoadedModule& module);
+
+// Removes the ranges added for modules that are not among `loaded` (all loaded modules):
+// code loaded later in their place must not count as a boundary. Thread-safe.
+void removeResultCodeSectionsOfUnloaded(std::span<const platform::LoadedModule> loaded);
 
 }  // namespace zentralog
 

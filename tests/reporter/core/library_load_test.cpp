@@ -13,6 +13,7 @@
 
 #include "reporter/core/capture_activity.h"
 #include "reporter/core/capture_sink.h"
+#include "reporter/core/result_code_boundaries.h"
 #include "reporter/core/result_code_sections.h"
 #include "reporter/core/thread_identity_linux.h"
 #include "reporter/core/thread_registry.h"
@@ -139,6 +140,20 @@ TEST_F(LibraryLoadTest, RegisteredSectionOfALoadedLibraryIsABoundary) {
   void* library = openFixture();
   EXPECT_EQ(zentralog::registerResultCodeSection("zl_fixture_boundary"), 1U);
   expectSwallowedRaiseIsReported(library);
+}
+
+TEST_F(LibraryLoadTest, BoundaryOfAnUnloadedLibraryIsRemovedAtTheNextLoad) {
+  zentralog::registerResultCodeSection("zl_fixture_boundary");
+  void* library = openFixture();
+  const auto entry = reinterpret_cast<uintptr_t>(dlsym(library, "zlFixtureReturnCode"));
+  ASSERT_TRUE(isResultCodeBoundary(entry));
+  ASSERT_EQ(dlclose(library), 0);
+  Dl_info info;
+  ASSERT_EQ(dladdr(reinterpret_cast<void*>(entry), &info), 0) << "still loaded";
+  ASSERT_NE(dlopen("libm.so.6", RTLD_NOW), nullptr);
+  EXPECT_FALSE(isResultCodeBoundary(entry));
+  // Loaded again, it is a boundary again.
+  expectSwallowedRaiseIsReported(openFixture());
 }
 
 }  // namespace
