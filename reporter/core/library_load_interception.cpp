@@ -2,7 +2,9 @@
 // precedence over the C library's for every module that binds to the program's
 // definitions. After each load it sends the new modules' import slots of the interposed
 // functions to the program's definitions: a module opened with RTLD_DEEPBIND, or one whose
-// lookup scope finds the runtime libraries first, would otherwise bypass them.
+// lookup scope finds the runtime libraries first, would otherwise bypass them. The loader
+// searches a name on the path of the code that calls it; forwarding from here, that would
+// be the program, so the real dlopen is handed the file the caller's own path finds.
 //
 // This file must contain no throw expression (it names `__cxa_throw`).
 
@@ -75,8 +77,12 @@ extern "C" void* dlopen(const char* file, int mode) noexcept {
   const ScopedLoadDepth depth;
   const std::string path =
       fileForCaller(file, reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)));
-  void* handle =
-      zl::realFunction(g_libraryOpen, "dlopen")(path.empty() ? file : path.c_str(), mode);
+  const LibraryOpen realOpen = zl::realFunction(g_libraryOpen, "dlopen");
+  void* handle = realOpen(path.empty() ? file : path.c_str(), mode);
+  // The loader passes over a file it cannot load and goes on searching.
+  if (handle == nullptr && !path.empty()) {
+    handle = realOpen(file, mode);
+  }
   if (handle != nullptr && depth.outermost()) {
     attachLoadedModules();
     // What the attaching asked the loader must not show as this call's error.
