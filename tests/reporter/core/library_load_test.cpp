@@ -42,8 +42,9 @@ Function fixtureFunction(void* library, const char* name) {
   return reinterpret_cast<Function>(dlsym(library, name));
 }
 
-void* openFixture() {
-  void* library = dlopen(LOADED_LIBRARY_FIXTURE, RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
+// `binding` is RTLD_NOW or RTLD_LAZY.
+void* openFixture(int binding = RTLD_NOW) {
+  void* library = dlopen(LOADED_LIBRARY_FIXTURE, binding | RTLD_LOCAL | RTLD_DEEPBIND);
   EXPECT_NE(library, nullptr) << dlerror();
   return library;
 }
@@ -61,7 +62,19 @@ class LibraryLoadTest : public testing::Test {
   }
 };
 
-using LibraryLoadDeathTest = LibraryLoadTest;
+// With lazy binding the slots of a library opened now still lead to its own stubs.
+class DeepBoundLibraryTest : public LibraryLoadTest, public testing::WithParamInterface<int> {};
+
+using DeepBoundLibraryDeathTest = DeepBoundLibraryTest;
+
+INSTANTIATE_TEST_SUITE_P(Binding, DeepBoundLibraryTest, testing::Values(RTLD_NOW, RTLD_LAZY),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return info.param == RTLD_NOW ? "Now" : "Lazy";
+                         });
+INSTANTIATE_TEST_SUITE_P(Binding, DeepBoundLibraryDeathTest, testing::Values(RTLD_NOW, RTLD_LAZY),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return info.param == RTLD_NOW ? "Now" : "Lazy";
+                         });
 
 std::string symbolAt(uintptr_t address) {
   Dl_info info;
@@ -80,20 +93,22 @@ void describeCapture(const CapturedException& captured) {
   raise();
 }
 
-TEST_F(LibraryLoadDeathTest, UncaughtRaiseOfADeepBoundLibraryIsSeenAtItsThrowSite) {
+TEST_P(DeepBoundLibraryDeathTest, UncaughtRaiseIsSeenAtItsThrowSite) {
   EXPECT_EXIT(
       {
         std::set_terminate([] { std::_Exit(kTerminatedCode); });
         installCaptureSink(describeCapture);
-        raiseOutsideAnyHandler(fixtureFunction<RaiseFunction>(openFixture(), "zlFixtureRaise"));
+        raiseOutsideAnyHandler(
+            fixtureFunction<RaiseFunction>(openFixture(GetParam()), "zlFixtureRaise"));
       },
       testing::ExitedWithCode(kTerminatedCode), "captured in zlFixtureRaise with registers 1");
 }
 
 std::atomic<bool> g_threadRegistered{false};
 
-TEST_F(LibraryLoadTest, ThreadStartedByADeepBoundLibraryIsRegistered) {
-  const auto runThread = fixtureFunction<RunThreadFunction>(openFixture(), "zlFixtureRunThread");
+TEST_P(DeepBoundLibraryTest, ThreadItStartsIsRegistered) {
+  const auto runThread =
+      fixtureFunction<RunThreadFunction>(openFixture(GetParam()), "zlFixtureRunThread");
   ASSERT_TRUE(runThread([] {
     TZentraThreadEntry entry;
     g_threadRegistered = threadRegistry().find(currentThreadId(), entry);
