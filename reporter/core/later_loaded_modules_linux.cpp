@@ -56,24 +56,6 @@ std::string_view baseName(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-// What a definition of the program forwards to: the next definition of its name, and the
-// file that holds it.
-struct ForwardTarget {
-  std::uintptr_t address = 0;
-  std::string fileName;
-};
-
-ForwardTarget forwardTargetOf(const char* name) {
-  ForwardTarget target;
-  void* next = dlsym(RTLD_NEXT, name);
-  Dl_info info;
-  if (next != nullptr && dladdr(next, &info) != 0 && info.dli_fname != nullptr) {
-    target.address = reinterpret_cast<std::uintptr_t>(next);
-    target.fileName = baseName(info.dli_fname);
-  }
-  return target;
-}
-
 // The modules of `loaded` (all loaded modules) in the process's main link-map namespace,
 // other than the main program, that no earlier call returned. A module missing from
 // `loaded` is forgotten, so a file loaded again is new again. Thread-safe; calls dlopen
@@ -102,37 +84,55 @@ std::vector<platform::LoadedModule> takeNewlyLoadedModules(
   return fresh;
 }
 
-// Points the import slots of `module` that lead to the function a definition of
-// `functions` forwards to (the next definition after the program's) at that definition.
-// A slot the lazy binder has not resolved yet (it still leads into `module`) counts when
-// its symbol's version requirement names the file of that next definition. A slot that
+// A definition of the program and the function it forwards to (the next definition of
+// its name) with the file that holds that function.
+struct Redirection {
+  const InterposedFunction* function;
+  std::uintptr_t target;
+  std::string targetFile;
+};
+
+// The redirections of the definitions the program has of its own.
+std::vector<Redirection> redirectionsOf(std::span<const InterposedFunction> functions) {
+  std::vector<Redirection> redirections;
+  for (const InterposedFunction& function : functions) {
+    void* next = dlsym(RTLD_NEXT, function.name);
+    Dl_info info;
+    // Without a definition of its own the program names the library's function.
+    if (next != nullptr && next != function.definition && dladdr(next, &info) != 0 &&
+        info.dli_fname != nullptr) {
+      redirections.push_back({&function, reinterpret_cast<std::uintptr_t>(next),
+                              std::string(baseName(info.dli_fname))});
+    }
+  }
+  return redirections;
+}
+
+// Points the import slots of `module` that lead to the target of a redirection at its
+// definition. A slot the lazy binder has not resolved yet (it still leads into `module`)
+// counts when its symbol's version requirement names the target's file. A slot that
 // leads anywhere else, the module's own definition for instance, is left alone.
-void redirectToInterposers(const platform::LoadedModule& module,
-                           std::span<const InterposedFunction> functions) {
+void redirect(const platform::LoadedModule& module, std::span<const Redirection> redirections) {
   std::vector<platform::ImportSlot> slots;
   if (!platform::enumerateImportSlots(module.handle, slots)) {
     return;
   }
-  for (const InterposedFunction& function : functions) {
-    const ForwardTarget target = forwardTargetOf(function.name);
-    // Without a definition of its own the program names the library's function.
-    if (target.address == 0 ||
-        target.address == reinterpret_cast<std::uintptr_t>(function.definition)) {
+  for (const platform::ImportSlot& slot : slots) {
+    const auto redirection =
+        std::find_if(redirections.begin(), redirections.end(),
+                     [&slot](const Redirection& r) { return slot.symbolName == r.function->name; });
+    std::uintptr_t current = 0;
+    if (redirection == redirections.end() ||
+        !platform::readMemory(reinterpret_cast<const void*>(slot.address), &current,
+                              sizeof current)) {
       continue;
     }
-    for (const platform::ImportSlot& slot : slots) {
-      std::uintptr_t current = 0;
-      if (slot.symbolName != function.name ||
-          !platform::readMemory(reinterpret_cast<const void*>(slot.address), &current,
-                                sizeof current)) {
-        continue;
-      }
-      const bool unresolved = current >= module.handle && current < module.end &&
-                              zentralog::equalsIgnoringCase(slot.versionFile, target.fileName);
-      if (current == target.address || unresolved) {
-        zentralog::PatchMemory(reinterpret_cast<void*>(slot.address), &function.definition,
-                               sizeof function.definition);
-      }
+    const bool unresolved =
+        current >= module.handle && current < module.end &&
+        zentralog::equalsIgnoringCase(slot.versionFile, redirection->targetFile);
+    if (current == redirection->target || unresolved) {
+      zentralog::PatchMemory(reinterpret_cast<void*>(slot.address),
+                             &redirection->function->definition, sizeof(void*));
     }
   }
 }
@@ -146,8 +146,11 @@ void attachNewlyLoadedModules(std::span<const InterposedFunction> functions) {
   try {
     const std::vector<platform::LoadedModule> loaded = platform::enumerateLoadedModules();
     zentralog::removeResultCodeSectionsOfUnloaded(loaded);
-    for (const platform::LoadedModule& module : takeNewlyLoadedModules(loaded)) {
-      redirectToInterposers(module, functions);
+    const std::vector<platform::LoadedModule> fresh = takeNewlyLoadedModules(loaded);
+    const std::vector<Redirection> redirections =
+        fresh.empty() ? std::vector<Redirection>() : redirectionsOf(functions);
+    for (const platform::LoadedModule& module : fresh) {
+      redirect(module, redirections);
       zentralog::addResultCodeSectionsOf(module);
     }
   } catch (...) {
