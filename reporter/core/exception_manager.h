@@ -49,6 +49,8 @@ struct TExceptNotifyParams {
 // The arguments of one handling.
 struct CapturedArguments {
   ExceptionObject exception;
+  // The raise address; when `returnAddress` is set it is already the raising call
+  // instruction, 5 bytes before the return address the raise saw.
   std::uintptr_t address = 0;
   bool returnAddress = false;
   zl::CatchKind catchKind = zl::CatchKind::kOrdinary;

@@ -495,13 +495,10 @@ bool ProcessException(const CapturedArguments& arguments, TExceptNotifyParams& p
   bool result = true;
   try {
     state.step = 1;
-    std::uintptr_t address = arguments.address;
+    const std::uintptr_t address = arguments.address;
     if (address != 0) {
       const std::lock_guard<std::mutex> guard(stateLock());
       state.history.lastHandledAddress = address;
-    }
-    if (arguments.returnAddress && address >= 5) {
-      address -= 5;
     }
     setFailureContext(address, arguments.exception.className());
     processModules().dropStaleModules();

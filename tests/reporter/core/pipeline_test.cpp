@@ -112,6 +112,11 @@ TEST_F(PipelineTest, UncaughtIsReportedAtTheRaiseAndLoggedOnceWithItsCount) {
   EXPECT_THAT(first.output, HasSubstr("EProbeFailure"));
   // The raise's own stack: the raising function is a row of the call stack.
   EXPECT_THAT(first.output, HasSubstr("raiseProbeFailure"));
+  // The exception address is the raising call itself, which the listing marks.
+  const std::size_t marker = first.output.find("; <-- EXCEPTION");
+  ASSERT_NE(marker, std::string::npos);
+  const std::size_t lineStart = first.output.rfind('\n', marker) + 1;
+  EXPECT_THAT(first.output.substr(lineStart, marker - lineStart), HasSubstr("call"));
 
   const ProbeRun second = runProbe({"uncaught"});
   EXPECT_EQ(occurrences(second.output, kReportStart), 1U);
