@@ -13,9 +13,9 @@ namespace zl {
 
 enum class CaptureOrigin : uint8_t {
   // Seen at the raise: no handler of the application will catch it, or (catch kind 2)
-  // only the thread start wrapper will, and the pipeline just keeps its stack.
+  // only the thread body guard will, and the pipeline just keeps its stack.
   kRaise,
-  // Escaped a thread body and reached the start wrapper, which raises it again after
+  // Escaped a thread body and reached its guard, which raises it again after
   // the sink returns.
   kThreadBody,
 };

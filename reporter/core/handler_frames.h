@@ -13,14 +13,14 @@ namespace zl {
 // Walks the calling thread's frames from the caller up, reading each frame's exception
 // table, and judges `thrown`: handled when a catch-all or a matching typed clause comes
 // before any frame that would terminate (a `noexcept` frame, an instruction outside its
-// frame's call-site table). When the first catching frame is the thread start wrapper's
-// catch-all, the verdict is not handled with catch kind 2; when it lies in a result-code
-// boundary (result_code_boundaries.h), not handled with catch kind 1. While the process
-// starts up or shuts down (process_phases.h) the walk goes on past the first catching
-// frame and counts them, and a single one is not handled. A cached verdict for
-// (`thrown.type`, `address`, `handlerAnchor`, phase) is returned without walking; a fresh
-// one is stored. Runs on the raising thread before unwinding starts; takes the cache's
-// lock.
+// frame's call-site table). When the first catching frame is the catch-all of the thread
+// body guard (zlGuardedThreadBody), the verdict is not handled with catch kind 2; when it
+// lies in a result-code boundary (result_code_boundaries.h), not handled with catch kind 1.
+// While the process starts up or shuts down (process_phases.h) the walk goes on past the
+// first catching frame and counts them, and a single one is not handled. A cached verdict
+// for (`thrown.type`, `address`, `handlerAnchor`, phase) is returned without walking; a
+// fresh one is stored. Runs on the raising thread before unwinding starts; takes the
+// cache's lock.
 HandlerVerdict IsHandledByApplication(const ThrownException& thrown, uintptr_t address,
                                       uintptr_t handlerAnchor);
 

@@ -11,7 +11,7 @@ enum class CatchKind : uint8_t {
   kOrdinary = 0,
   // Converted into a result code by an entry point that turns exceptions into codes.
   kSafecall = 1,
-  // Caught only by the catch-all of the thread start wrapper.
+  // Caught only by the catch-all of the thread body guard.
   kThreadCatchAll = 2,
 };
 
