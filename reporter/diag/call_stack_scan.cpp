@@ -162,7 +162,9 @@ void demoteDuplicateRows(TZentraStackList& list, std::size_t firstOfScan) {
         continue;
       }
       if (other.address == row.address) {
-        row.detail = dlNone;
+        // The exception's own row keeps its place (it opens the thread's block); the scan's
+        // row for the same call goes instead.
+        (row.exceptionAddress != 0 ? list[j] : row).detail = dlNone;
         break;
       }
       ++compared;

@@ -59,7 +59,8 @@ void ScanStack(TZentraModulesList& modules, TZentraStackList& list, const TStack
 
 // Among the rows from `firstOfScan` on (compared with all later rows of the list): a row of
 // detail 2..4 becomes dlNone when one of the next two rows of the same module with detail
-// 2..4 has the same address. Demoted rows stay in the list.
+// 2..4 has the same address; when the row is the exception-address row, that later row
+// becomes dlNone instead. Demoted rows stay in the list.
 void demoteDuplicateRows(TZentraStackList& list, std::size_t firstOfScan);
 
 }  // namespace zentralog

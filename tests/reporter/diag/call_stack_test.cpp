@@ -334,6 +334,7 @@ struct RowSpec {
   std::uintptr_t address;
   TZentraModuleInfo* module;
   TDetailLevel detail;
+  bool exceptionAddress = false;
 };
 
 TZentraStackList listOf(const std::vector<RowSpec>& specs) {
@@ -343,12 +344,13 @@ TZentraStackList listOf(const std::vector<RowSpec>& specs) {
     row->address = spec.address;
     row->module = spec.module;
     row->detail = spec.detail;
+    row->exceptionAddress = spec.exceptionAddress ? 1 : 0;
     list.add(std::move(row));
   }
   return list;
 }
 
-TEST(DemoteDuplicateRows, HidesTheEarlierOfTwoCloseRowsWithOneAddress) {
+TEST(DemoteDuplicateRows, HidesOneOfTwoCloseRowsWithOneAddress) {
   TZentraModuleInfo* a = processModules().LookupModuleOfAddress(zlReturnHere());
   TZentraModuleInfo* b =
       processModules().LookupModuleOfAddress(reinterpret_cast<std::uintptr_t>(&std::strlen));
@@ -385,6 +387,10 @@ TEST(DemoteDuplicateRows, HidesTheEarlierOfTwoCloseRowsWithOneAddress) {
        {{1, a, dlLine}, {1, a, dlLine}, {1, a, dlLine}},
        1,
        {dlLine, dlNone, dlLine}},
+      {"the exception row stays and hides its twin",
+       {{1, a, dlLine, true}, {2, a, dlLine}, {1, a, dlLine}},
+       0,
+       {dlLine, dlLine, dlNone}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
