@@ -1,6 +1,8 @@
 #include "reporter/core/caller_library_search_linux.h"
 
 #include <dlfcn.h>
+#include <elf.h>
+#include <fcntl.h>
 #include <link.h>
 #include <unistd.h>
 
@@ -49,7 +51,34 @@ SearchPaths searchPathsOf(const link_map& map) {
   return paths;
 }
 
-// The first folder of the colon-separated `path` that holds a readable `file`, the
+enum class CandidateKind { kMissing, kOtherBuild, kTaken };
+
+// What the loader makes of `path` when its search reaches it: it goes on past a file it
+// cannot open and past an ELF file built for another class or machine; any other file
+// ends the search, loaded or failing with the loader's own error.
+CandidateKind candidateKind(const std::string& path) {
+  const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file < 0) {
+    return CandidateKind::kMissing;
+  }
+  ElfW(Ehdr) header;
+  const ssize_t size = read(file, &header, sizeof header);
+  close(file);
+  // A shorter file or one without the magic fails the load.
+  if (size != static_cast<ssize_t>(sizeof header) ||
+      std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0) {
+    return CandidateKind::kTaken;
+  }
+  if (header.e_ident[EI_CLASS] != ELFCLASS64) {
+    return CandidateKind::kOtherBuild;
+  }
+  return header.e_ident[EI_DATA] == ELFDATA2LSB && header.e_version == EV_CURRENT &&
+                 header.e_machine != EM_X86_64
+             ? CandidateKind::kOtherBuild
+             : CandidateKind::kTaken;
+}
+
+// The first folder of the colon-separated `path` whose `file` the loader takes, the
 // result being that file's path; "$ORIGIN" stands for `origin`.
 std::string findOnPath(std::string_view path, std::string_view origin, const char* file) {
   while (!path.empty()) {
@@ -65,7 +94,7 @@ std::string findOnPath(std::string_view path, std::string_view origin, const cha
       continue;
     }
     std::string candidate = folder + "/" + file;
-    if (access(candidate.c_str(), R_OK) == 0) {
+    if (candidateKind(candidate) == CandidateKind::kTaken) {
       return candidate;
     }
   }

@@ -13,8 +13,10 @@ namespace zl {
 // empty when a call from the program finds the same file: a name with a slash, an object
 // of that name loaded already, a caller without a search path of its own (the program
 // itself included), a file that LD_LIBRARY_PATH finds first, or none on the caller's path.
-// Only "$ORIGIN" is expanded; entries with other tokens are passed over. May allocate;
-// calls dlopen.
+// Like the loader, the search passes over files it cannot open and ELF files built for
+// another class or machine, and stops at any other file of that name, so that a file the
+// loader cannot load fails with the loader's own error. Only "$ORIGIN" is expanded; entries
+// with other tokens are passed over. May allocate; opens files and calls dlopen.
 std::string libraryPathForCaller(const char* file, std::uintptr_t callerAddress);
 
 }  // namespace zl

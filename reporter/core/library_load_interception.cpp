@@ -79,10 +79,6 @@ extern "C" void* dlopen(const char* file, int mode) noexcept {
       fileForCaller(file, reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)));
   const LibraryOpen realOpen = zl::realFunction(g_libraryOpen, "dlopen");
   void* handle = realOpen(path.empty() ? file : path.c_str(), mode);
-  // The loader passes over a file it cannot load and goes on searching.
-  if (handle == nullptr && !path.empty()) {
-    handle = realOpen(file, mode);
-  }
   if (handle != nullptr && depth.outermost()) {
     attachLoadedModules();
     // What the attaching asked the loader must not show as this call's error.

@@ -2,14 +2,19 @@
 // pass the program's interceptions, and their registered result-code sections are
 // boundaries.
 #include <dlfcn.h>
+#include <elf.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <string_view>
 
 #include "reporter/core/capture_activity.h"
 #include "reporter/core/capture_sink.h"
@@ -133,6 +138,98 @@ TEST_F(LibraryLoadTest, LoadErrorsAreTheCallersOwn) {
   // The attaching after a load that succeeds leaves no error behind.
   openFixture();
   EXPECT_EQ(dlerror(), nullptr);
+}
+
+namespace fs = std::filesystem;
+
+// A private copy of the fixture library, with the two folders its search path names
+// beside it: "other_builds" first, then "neighbours".
+class FixtureCopyTest : public LibraryLoadTest {
+ protected:
+  void SetUp() override {
+    LibraryLoadTest::SetUp();
+    folder_ =
+        fs::temp_directory_path() / ("zl_library_load_" + std::to_string(getpid()) + "_" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_ / "other_builds");
+    fs::create_directories(folder_ / "neighbours");
+    fs::copy_file(LOADED_LIBRARY_FIXTURE, folder_ / "fixture.so");
+  }
+  void TearDown() override {
+    fs::remove_all(folder_);
+    LibraryLoadTest::TearDown();
+  }
+
+  void place(const char* subfolder, std::string_view bytes) const {
+    std::ofstream(folder_ / subfolder / kNeighbour, std::ios::binary) << bytes;
+  }
+  void placeNeighbour() const {
+    fs::copy_file(fs::path(LOADED_LIBRARY_FIXTURE).parent_path() / "neighbours" / kNeighbour,
+                  folder_ / "neighbours" / kNeighbour);
+  }
+  // The neighbour as the copy's own code opens it.
+  void* openNeighbour() const {
+    void* copy = dlopen((folder_ / "fixture.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    EXPECT_NE(copy, nullptr) << dlerror();
+    return copy == nullptr ? nullptr
+                           : fixtureFunction<OpenFunction>(copy, "zlFixtureOpen")(kNeighbour);
+  }
+
+ private:
+  fs::path folder_;
+};
+
+// The start of an ELF file of another class or machine: the loader goes on searching.
+std::string headerOfAnotherBuild(unsigned char elfClass, Elf64_Half machine) {
+  Elf64_Ehdr header{};
+  std::memcpy(header.e_ident, ELFMAG, SELFMAG);
+  header.e_ident[EI_CLASS] = elfClass;
+  header.e_ident[EI_DATA] = ELFDATA2LSB;
+  header.e_ident[EI_VERSION] = EV_CURRENT;
+  header.e_type = ET_DYN;
+  header.e_machine = machine;
+  header.e_version = EV_CURRENT;
+  return std::string(reinterpret_cast<const char*>(&header), sizeof header);
+}
+
+TEST_F(FixtureCopyTest, FileBuiltForAnotherMachineIsPassedOver) {
+  const struct {
+    const char* name;
+    std::string header;
+  } kCases[] = {
+      {"32-bit class", headerOfAnotherBuild(ELFCLASS32, EM_386)},
+      {"other machine", headerOfAnotherBuild(ELFCLASS64, EM_AARCH64)},
+  };
+  placeNeighbour();
+  for (const auto& testCase : kCases) {
+    SCOPED_TRACE(testCase.name);
+    place("other_builds", testCase.header);
+    void* neighbour = openNeighbour();
+    ASSERT_NE(neighbour, nullptr) << dlerror();
+    EXPECT_NE(dlsym(neighbour, "zlNeighbourAnswer"), nullptr);
+    dlclose(neighbour);
+  }
+}
+
+// The loader stops at a file of that name it cannot use, with its own error.
+TEST_F(FixtureCopyTest, UnusableFileOnTheSearchPathFailsTheLoad) {
+  const struct {
+    std::string bytes;
+    const char* error;
+  } kCases[] = {
+      {std::string(sizeof(Elf64_Ehdr), '#'), "invalid ELF header"},
+      {"not a library\n", "file too short"},
+      {ELFMAG, "file too short"},
+  };
+  for (const auto& testCase : kCases) {
+    SCOPED_TRACE(testCase.error);
+    place("other_builds", testCase.bytes);
+    ASSERT_EQ(openNeighbour(), nullptr);
+    const char* error = dlerror();
+    ASSERT_NE(error, nullptr);
+    EXPECT_NE(std::strstr(error, testCase.error), nullptr) << error;
+  }
 }
 
 // The fixture's entry point swallows a raise into a result code: reported at the raise
