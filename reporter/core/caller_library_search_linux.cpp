@@ -78,22 +78,29 @@ CandidateKind candidateKind(const std::string& path) {
              : CandidateKind::kTaken;
 }
 
-// The first folder of the colon-separated `path` whose `file` the loader takes, the
-// result being that file's path; "$ORIGIN" stands for `origin`.
-std::string findOnPath(std::string_view path, std::string_view origin, const char* file) {
-  while (!path.empty()) {
-    const size_t colon = path.find(':');
-    std::string folder(path.substr(0, colon));
-    path = colon == std::string_view::npos ? std::string_view() : path.substr(colon + 1);
+// The first folder of `path`, a list split at any of `separators`, whose `file` the loader
+// takes, the result being that file's path. "$ORIGIN" stands for `origin` (entries with it
+// are passed over when `origin` is empty); an empty entry is the current folder, as it is
+// for the loader.
+std::string findOnPath(std::string_view path, std::string_view separators, std::string_view origin,
+                       const char* file) {
+  if (path.empty()) {
+    return {};
+  }
+  for (size_t begin = 0; begin != std::string_view::npos;) {
+    const size_t end = path.find_first_of(separators, begin);
+    std::string folder(path.substr(begin, end == std::string_view::npos ? end : end - begin));
+    begin = end == std::string_view::npos ? end : end + 1;
     for (const std::string_view token : {"${ORIGIN}", "$ORIGIN"}) {
-      for (size_t at = folder.find(token); at != std::string::npos; at = folder.find(token)) {
+      for (size_t at = folder.find(token); !origin.empty() && at != std::string::npos;
+           at = folder.find(token)) {
         folder.replace(at, token.size(), origin);
       }
     }
-    if (folder.empty() || folder.find('$') != std::string::npos) {
+    if (folder.find('$') != std::string::npos) {
       continue;
     }
-    std::string candidate = folder + "/" + file;
+    std::string candidate = (folder.empty() ? "." : folder) + "/" + file;
     if (candidateKind(candidate) == CandidateKind::kTaken) {
       return candidate;
     }
@@ -132,12 +139,12 @@ std::string libraryPathForCaller(const char* file, std::uintptr_t callerAddress)
   // LD_LIBRARY_PATH comes before a run path, and the program's search reads it too.
   const char* libraryPath = std::getenv("LD_LIBRARY_PATH");
   if (paths.runPath != nullptr && libraryPath != nullptr &&
-      !findOnPath(libraryPath, {}, file).empty()) {
+      !findOnPath(libraryPath, ":;", {}, file).empty()) {
     return {};
   }
   const std::string_view name = caller->l_name;
   const size_t slash = name.find_last_of('/');
-  return findOnPath(own, slash == std::string_view::npos ? "." : name.substr(0, slash), file);
+  return findOnPath(own, ":", slash == std::string_view::npos ? "." : name.substr(0, slash), file);
 }
 
 }  // namespace zl

@@ -15,8 +15,10 @@ namespace zl {
 // itself included), a file that LD_LIBRARY_PATH finds first, or none on the caller's path.
 // Like the loader, the search passes over files it cannot open and ELF files built for
 // another class or machine, and stops at any other file of that name, so that a file the
-// loader cannot load fails with the loader's own error. Only "$ORIGIN" is expanded; entries
-// with other tokens are passed over. May allocate; opens files and calls dlopen.
+// loader cannot load fails with the loader's own error. LD_LIBRARY_PATH is read as the
+// loader reads it (':' or ';' between entries, an empty entry for the current folder), but
+// at each call, not at start-up. Only "$ORIGIN" is expanded, and not in LD_LIBRARY_PATH;
+// entries with other tokens are passed over. May allocate; opens files and calls dlopen.
 std::string libraryPathForCaller(const char* file, std::uintptr_t callerAddress);
 
 }  // namespace zl

@@ -157,6 +157,7 @@ class FixtureCopyTest : public LibraryLoadTest {
     fs::copy_file(LOADED_LIBRARY_FIXTURE, folder_ / "fixture.so");
   }
   void TearDown() override {
+    fs::current_path(fs::temp_directory_path());
     fs::remove_all(folder_);
     LibraryLoadTest::TearDown();
   }
@@ -164,6 +165,7 @@ class FixtureCopyTest : public LibraryLoadTest {
   void place(const char* subfolder, std::string_view bytes) const {
     std::ofstream(folder_ / subfolder / kNeighbour, std::ios::binary) << bytes;
   }
+  const fs::path& folder() const { return folder_; }
   void placeNeighbour() const {
     fs::copy_file(fs::path(LOADED_LIBRARY_FIXTURE).parent_path() / "neighbours" / kNeighbour,
                   folder_ / "neighbours" / kNeighbour);
@@ -229,6 +231,44 @@ TEST_F(FixtureCopyTest, UnusableFileOnTheSearchPathFailsTheLoad) {
     const char* error = dlerror();
     ASSERT_NE(error, nullptr);
     EXPECT_NE(std::strstr(error, testCase.error), nullptr) << error;
+  }
+}
+
+// LD_LIBRARY_PATH comes before the run path, and the loader reads it at start-up: each
+// case runs in a fresh process started with it, in the test's folder. Entries are split
+// at ':' and ';', and an empty one is the current folder.
+TEST_F(FixtureCopyTest, LibraryPathOfTheProcessComesFirst) {
+  const struct {
+    const char* libraryPath;
+    const char* subfolder;
+  } kCases[] = {
+      {"/nonexistent;from_environment", "from_environment"},
+      {"/nonexistent:", "."},
+  };
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  placeNeighbour();
+  for (const auto& testCase : kCases) {
+    SCOPED_TRACE(testCase.libraryPath);
+    const fs::path expected = folder() / testCase.subfolder / kNeighbour;
+    fs::create_directories(expected.parent_path());
+    fs::copy_file(folder() / "neighbours" / kNeighbour, expected,
+                  fs::copy_options::overwrite_existing);
+    fs::current_path(folder());
+    setenv("LD_LIBRARY_PATH", testCase.libraryPath, 1);
+    EXPECT_EXIT(
+        {
+          void* neighbour = openNeighbour();
+          Dl_info info;
+          if (neighbour == nullptr || dladdr(dlsym(neighbour, "zlNeighbourAnswer"), &info) == 0) {
+            std::_Exit(2);
+          }
+          std::fprintf(stderr, "loaded %s\n", info.dli_fname);
+          const bool found = fs::equivalent(info.dli_fname, expected);
+          fs::remove_all(folder());
+          std::_Exit(found ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "loaded");
+    unsetenv("LD_LIBRARY_PATH");
   }
 }
 
