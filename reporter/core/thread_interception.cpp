@@ -23,10 +23,9 @@ extern "C" {
 
 int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*routine)(void*),
                    void* argument) noexcept {
-  return zl::interceptThreadCreation(
-      zl::realFunction(g_threadCreate, "pthread_create"),
-      reinterpret_cast<uintptr_t>(__builtin_return_address(0)), thread, attributes, routine,
-      argument);
+  return zl::interceptThreadCreation(zl::realFunction(g_threadCreate, "pthread_create"),
+                                     reinterpret_cast<uintptr_t>(__builtin_return_address(0)),
+                                     thread, attributes, routine, argument);
 }
 
 void pthread_exit(void* value) {
