@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <typeinfo>
@@ -39,8 +40,10 @@ size_t symbolSize(void* symbol) {
   return static_cast<const ElfW(Sym)*>(entry)->st_size;
 }
 
+constexpr char kThreadStartName[] = "_ZN7QThread5startENS_8PriorityE";
+
 std::optional<ThreadClassFacts> lookUpThreadClass() {
-  void* start = dlsym(RTLD_DEFAULT, "_ZN7QThread5startENS_8PriorityE");
+  void* start = dlsym(RTLD_DEFAULT, kThreadStartName);
   if (start == nullptr) {
     return std::nullopt;
   }
@@ -67,11 +70,25 @@ std::optional<ThreadClassFacts> lookUpThreadClass() {
   return facts;
 }
 
-// The facts, looked up at each call until the library is loaded, then kept.
-const ThreadClassFacts* threadClassFacts() {
+// Whether the call returning to `caller` lies in the thread class's start(). Asks the
+// loader nothing that touches the calling thread's pending dlerror text.
+bool isCalledFromThreadStart(uintptr_t caller) {
+  Dl_info info;
+  // The byte before the return address belongs to the call, even when it is start()'s last.
+  return dladdr(reinterpret_cast<void*>(caller - 1), &info) != 0 && info.dli_sname != nullptr &&
+         std::strcmp(info.dli_sname, kThreadStartName) == 0;
+}
+
+// The facts, looked up at each call from the thread class's start() until they are found,
+// then kept; null before then. A failed dlsym would replace the creator's pending dlerror
+// text, so nothing is looked up for a call from elsewhere.
+const ThreadClassFacts* threadClassFacts(uintptr_t caller) {
   static std::atomic<const ThreadClassFacts*> known{nullptr};
   if (const ThreadClassFacts* facts = known.load(std::memory_order_acquire)) {
     return facts;
+  }
+  if (!isCalledFromThreadStart(caller)) {
+    return nullptr;
   }
   const std::optional<ThreadClassFacts> found = lookUpThreadClass();
   if (!found) {
@@ -156,7 +173,7 @@ void* runBody(void* call) {
 }  // namespace
 
 bool takeThreadClassStart(uintptr_t caller, void* argument, ThreadClassStart& start) {
-  const ThreadClassFacts* facts = threadClassFacts();
+  const ThreadClassFacts* facts = threadClassFacts(caller);
   // A return address lies after its call: inside start(), or just past its last byte.
   if (facts == nullptr || argument == nullptr || caller <= facts->startBegin ||
       caller > facts->startEnd) {

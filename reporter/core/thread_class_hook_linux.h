@@ -27,7 +27,8 @@ struct ThreadClassStart {
 // procedure the object as `argument`. Then fills `start` and, the first time the object's
 // class is met, puts zlThreadBodyWrapper into the run() slot of the class's table (kept
 // until the hooking lists are finalised). False, with `start` untouched, for every other
-// thread and while the library is not loaded. Locks and allocates; not signal-safe.
+// thread and while the library is not loaded; a call from elsewhere leaves the caller's
+// pending dlerror text alone. Locks and allocates; not signal-safe.
 bool takeThreadClassStart(uintptr_t caller, void* argument, ThreadClassStart& start);
 
 }  // namespace zl

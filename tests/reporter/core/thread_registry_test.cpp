@@ -2,6 +2,7 @@
 // stack bounds and creator stacks, and what escapes their bodies.
 #include "reporter/core/thread_registry.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sys/syscall.h>
@@ -140,6 +141,17 @@ TEST_F(ThreadRegistryTest, OnlyApplicationThreadsStartedWhileActiveAreRegistered
   EXPECT_TRUE(registeredWhenStartedIn<NoScope>());
   EXPECT_FALSE(registeredWhenStartedIn<ScopedReporterThreadCreation>());
   EXPECT_FALSE(registeredWhenStartedIn<InactiveScope>());
+}
+
+// Creating a thread leaves the creator's pending load error for it to read. (The first
+// creation of the process looks the C library's pthread_create up, which clears it.)
+TEST_F(ThreadRegistryTest, CreationKeepsThePendingLoadError) {
+  std::thread([] {}).join();
+  ASSERT_EQ(dlopen("libzl_no_such_library.so", RTLD_NOW), nullptr);
+  std::thread([] {}).join();
+  const char* error = dlerror();
+  ASSERT_NE(error, nullptr);
+  EXPECT_NE(std::strstr(error, "libzl_no_such_library.so"), nullptr) << error;
 }
 
 struct Cleanup {
