@@ -59,29 +59,34 @@ std::string_view baseName(std::string_view path) {
 // The modules of `loaded` (all loaded modules) in the process's main link-map namespace,
 // other than the main program, that no earlier call returned. A module missing from
 // `loaded` is forgotten, so a file loaded again is new again. Thread-safe; calls dlopen
-// (not from a signal handler, nor while other threads are stopped).
+// (not from a signal handler, nor while other threads are stopped), never under the lock:
+// a load made while the loader holds its own lock (from a destructor run by dlclose) would
+// otherwise wait for this lock while its holder waits for the loader's.
 std::vector<platform::LoadedModule> takeNewlyLoadedModules(
     std::span<const platform::LoadedModule> loaded) {
-  SeenModules& seen = seenModules();
-  const std::lock_guard<std::mutex> guard(seen.lock);
-  std::erase_if(seen.modules, [loaded](const platform::LoadedModule& old) {
-    return std::none_of(loaded.begin(), loaded.end(),
-                        [&old](const platform::LoadedModule& now) { return sameModule(old, now); });
-  });
-  std::vector<platform::LoadedModule> fresh;
-  for (const platform::LoadedModule& module : loaded) {
-    if (module.isMainProgram || std::any_of(seen.modules.begin(), seen.modules.end(),
-                                            [&module](const platform::LoadedModule& old) {
-                                              return sameModule(old, module);
-                                            })) {
-      continue;
-    }
-    seen.modules.push_back(module);
-    if (isInMainNamespace(module)) {
-      fresh.push_back(module);
+  std::vector<platform::LoadedModule> unseen;
+  {
+    SeenModules& seen = seenModules();
+    const std::lock_guard<std::mutex> guard(seen.lock);
+    std::erase_if(seen.modules, [loaded](const platform::LoadedModule& old) {
+      return std::none_of(loaded.begin(), loaded.end(), [&old](const platform::LoadedModule& now) {
+        return sameModule(old, now);
+      });
+    });
+    for (const platform::LoadedModule& module : loaded) {
+      if (module.isMainProgram || std::any_of(seen.modules.begin(), seen.modules.end(),
+                                              [&module](const platform::LoadedModule& old) {
+                                                return sameModule(old, module);
+                                              })) {
+        continue;
+      }
+      seen.modules.push_back(module);
+      unseen.push_back(module);
     }
   }
-  return fresh;
+  std::erase_if(unseen,
+                [](const platform::LoadedModule& module) { return !isInMainNamespace(module); });
+  return unseen;
 }
 
 // A definition of the program and the function it forwards to (the next definition of
