@@ -2,7 +2,6 @@
 #include "dbx/driver/fb_statement.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -326,7 +325,7 @@ DbxValue FbStatement::columnValue(int index) {
       return value;
     case SQL_TEXT:
     case SQL_VARYING:
-      return textValue(index, var);
+      return textValue(var);
     case SQL_BLOB:
       return blobValue(index, var);
     default:
@@ -337,7 +336,7 @@ DbxValue FbStatement::columnValue(int index) {
   return value;
 }
 
-DbxValue FbStatement::textValue(int /*index*/, const XSQLVAR& var) {
+DbxValue FbStatement::textValue(const XSQLVAR& var) {
   const int charset = var.sqlsubtype & 0xFF;
   DbxValue value{};
   value.type = charset == kCharsetOctets ? DBX_TYPE_BINARY : DBX_TYPE_TEXT;

@@ -58,7 +58,7 @@ class FbStatement {
   void describe();
   void allocateColumnBuffers();
   XSQLVAR& checkedVar(const Sqlda& sqlda, int index) const;
-  DbxValue textValue(int index, const XSQLVAR& var);
+  DbxValue textValue(const XSQLVAR& var);
   DbxValue blobValue(int index, const XSQLVAR& var);
   DbxValue dateTimeValue(int index, const XSQLVAR& var);
   std::string requestInfo(char item, size_t capacity);
