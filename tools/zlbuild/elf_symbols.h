@@ -14,10 +14,10 @@ struct CodeSymbol {
   std::uint32_t length = 0;  // the symbol's size
 };
 
-// The defined symbol `name` of the file (its static symbol table, else its dynamic one),
-// as a code offset from the file's load base (its lowest loadable segment address). Nothing
-// when the file cannot be read, has no such symbol, or the symbol lies below the first
-// 0x1000 bytes or more than 4 GiB above the base.
+// The defined function symbol `name` of the file (its dynamic or static symbol table), as a
+// code offset from the file's load base (the page of its lowest load segment, as the reporter
+// counts it). Nothing when the file cannot be read, has no such symbol, or the symbol lies
+// below the first 0x1000 bytes or more than 4 GiB above the base.
 std::optional<CodeSymbol> findCodeSymbol(const std::string& fileName, std::string_view name);
 
 }  // namespace zlbuild
