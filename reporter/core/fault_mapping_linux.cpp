@@ -1,12 +1,12 @@
 #include "reporter/core/fault_mapping_linux.h"
 
 #include <dlfcn.h>
-#include <link.h>
 #include <sys/uio.h>
 #include <ucontext.h>
 #include <unistd.h>
 #include <unwind.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -18,6 +18,7 @@
 #include "reporter/core/external_exceptions.h"
 #include "reporter/core/privileged_instruction.h"
 #include "reporter/core/saved_context_linux.h"
+#include "reporter/core/symbol_range_linux.h"
 #include "reporter/core/unwinder_lookup.h"
 
 namespace zl {
@@ -42,36 +43,20 @@ struct sigaction g_previousActions[kFaultSignals.size()];
 
 // Code ranges of the memory allocator's entry points: a fault with one of them on the
 // stack happened inside the allocator, whose locks a throw would need again.
-struct CodeRange {
-  uintptr_t start;
-  uintptr_t end;
-};
 constexpr const char* kAllocatorFunctions[] = {
     "malloc", "free",    "calloc",        "realloc",      "memalign",           "posix_memalign",
     "valloc", "pvalloc", "aligned_alloc", "reallocarray", "malloc_usable_size", "malloc_trim"};
-std::array<CodeRange, std::size(kAllocatorFunctions)> g_allocatorRanges{};
+std::array<SymbolRange, std::size(kAllocatorFunctions)> g_allocatorRanges{};
 
 void recordAllocatorRanges() {
   for (size_t i = 0; i < std::size(kAllocatorFunctions); ++i) {
-    void* address = dlsym(RTLD_DEFAULT, kAllocatorFunctions[i]);
-    Dl_info info;
-    void* symbolEntry = nullptr;
-    if (address != nullptr && dladdr1(address, &info, &symbolEntry, RTLD_DL_SYMENT) != 0 &&
-        symbolEntry != nullptr) {
-      const auto* symbol = static_cast<const ElfW(Sym)*>(symbolEntry);
-      const auto start = reinterpret_cast<uintptr_t>(info.dli_saddr);
-      g_allocatorRanges[i] = {start, start + symbol->st_size};
-    }
+    g_allocatorRanges[i] = symbolRangeOf(dlsym(RTLD_DEFAULT, kAllocatorFunctions[i]));
   }
 }
 
 bool isAllocatorCode(uintptr_t ip) {
-  for (const CodeRange& range : g_allocatorRanges) {
-    if (ip >= range.start && ip < range.end) {
-      return true;
-    }
-  }
-  return false;
+  return std::any_of(g_allocatorRanges.begin(), g_allocatorRanges.end(),
+                     [ip](const SymbolRange& range) { return range.contains(ip); });
 }
 
 struct AllocatorSearch {

@@ -1,7 +1,6 @@
 #include "reporter/core/thread_class_hook_linux.h"
 
 #include <dlfcn.h>
-#include <link.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 
 #include "reporter/core/exception_object.h"
 #include "reporter/core/hooking.h"
+#include "reporter/core/symbol_range_linux.h"
 #include "reporter/core/thread_identity_linux.h"
 #include "reporter/core/thread_registry.h"
 #include "reporter/core/thread_start_wrapper.h"
@@ -23,22 +23,11 @@ namespace {
 
 // Where the thread class's start() lies, and which slot of the class tables holds run().
 struct ThreadClassFacts {
-  uintptr_t startBegin = 0;
-  uintptr_t startEnd = 0;
+  SymbolRange start;
   // -1 when run() was not found in the class's own table: threads are then recognised
   // but their bodies are not wrapped.
   int32_t runSlot = -1;
 };
-
-// The size the dynamic symbol table gives the object at `symbol`; 0 when unknown.
-size_t symbolSize(void* symbol) {
-  Dl_info info;
-  void* entry = nullptr;
-  if (dladdr1(symbol, &info, &entry, RTLD_DL_SYMENT) == 0 || entry == nullptr) {
-    return 0;
-  }
-  return static_cast<const ElfW(Sym)*>(entry)->st_size;
-}
 
 constexpr char kThreadStartName[] = "_ZN7QThread5startENS_8PriorityE";
 
@@ -49,18 +38,17 @@ std::optional<ThreadClassFacts> lookUpThreadClass() {
   }
   void* run = dlsym(RTLD_DEFAULT, "_ZN7QThread3runEv");
   void* table = dlsym(RTLD_DEFAULT, "_ZTV7QThread");
-  const size_t startSize = symbolSize(start);
-  if (run == nullptr || table == nullptr || startSize == 0) {
+  ThreadClassFacts facts;
+  facts.start = symbolRangeOf(start);
+  if (run == nullptr || table == nullptr || facts.start.start == facts.start.end) {
     return std::nullopt;
   }
-  ThreadClassFacts facts;
-  facts.startBegin = reinterpret_cast<uintptr_t>(start);
-  facts.startEnd = facts.startBegin + startSize;
   // The table's symbol covers the offset to the top and the type information before the
   // slots; its address point (where an object's table pointer points) is after them.
   constexpr size_t kHeaderSlots = 2;
   const auto* slots = static_cast<void* const*>(table);
-  const size_t count = symbolSize(table) / sizeof(void*);
+  const SymbolRange tableRange = symbolRangeOf(table);
+  const size_t count = (tableRange.end - tableRange.start) / sizeof(void*);
   for (size_t i = kHeaderSlots; i < count; ++i) {
     if (slots[i] == run) {
       facts.runSlot = static_cast<int32_t>(i - kHeaderSlots);
@@ -175,8 +163,8 @@ void* runBody(void* call) {
 bool takeThreadClassStart(uintptr_t caller, void* argument, ThreadClassStart& start) {
   const ThreadClassFacts* facts = threadClassFacts(caller);
   // A return address lies after its call: inside start(), or just past its last byte.
-  if (facts == nullptr || argument == nullptr || caller <= facts->startBegin ||
-      caller > facts->startEnd) {
+  if (facts == nullptr || argument == nullptr || caller <= facts->start.start ||
+      caller > facts->start.end) {
     return false;
   }
   void** table = classTable(argument);
