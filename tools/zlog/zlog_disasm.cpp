@@ -1,11 +1,8 @@
 #include "zlog_disasm.h"
 
-#include <cxxabi.h>
-
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -13,6 +10,7 @@
 #include "hex_address.h"
 #include "platform/elf_image.h"
 #include "platform/mapped_file.h"
+#include "reporter/diag/cpp_symbol_name.h"
 
 namespace zlog {
 
@@ -60,13 +58,6 @@ std::optional<std::vector<std::uint8_t>> parseHexBytes(std::string_view text) {
   return bytes;
 }
 
-std::string demangled(std::string_view name) {
-  int status = 0;
-  std::unique_ptr<char, decltype(&std::free)> text(
-      abi::__cxa_demangle(std::string(name).c_str(), nullptr, nullptr, &status), &std::free);
-  return status == 0 && text ? std::string(text.get()) : std::string(name);
-}
-
 // The symbol named exactly, else the one whose demangled name is the name or starts with
 // the name and its parameter list.
 std::optional<platform::ElfSymbol> findSymbol(const platform::ElfImage& image,
@@ -78,7 +69,8 @@ std::optional<platform::ElfSymbol> findSymbol(const platform::ElfImage& image,
     }
   }
   for (const platform::ElfSymbol& symbol : symbols) {
-    const std::string readable = demangled(symbol.name);
+    const std::string readable =
+        zentralog::demangleSymbol(symbol.name).value_or(std::string(symbol.name));
     if (readable == name || (readable.starts_with(name) && readable.size() > name.size() &&
                              readable[name.size()] == '(')) {
       return symbol;

@@ -15,6 +15,17 @@ extern "C" __attribute__((noinline, used)) int zlogDisasmSample(int value) {
   return value * 3 + 1;
 }
 
+// Another one, found by its demangled name.
+__attribute__((noinline, used)) int zlogDisasmScaled(int value) {
+  return value * 5 + 2;
+}
+
+// A plain symbol name that would read as a type name if it were demangled ("d", double).
+__attribute__((noinline, used)) int zlogDisasmPlain(int value) __asm__("d");
+int zlogDisasmPlain(int value) {
+  return value - 1;
+}
+
 struct CapturedRun {
   int exitCode;
   std::string out;
@@ -90,6 +101,15 @@ TEST(ZlogDisasm, DisassemblesOneFunctionOfAnElfFile) {
   EXPECT_EQ(run.out.substr(run.out.size() - 4), "ret\n");
   EXPECT_NE(runCaptured({path, "noSuchFunctionAnywhere"}).exitCode, 0);
   EXPECT_EQ(zlogDisasmSample(2), 7);
+
+  const CapturedRun byDemangledName =
+      runCaptured({path, "(anonymous namespace)::zlogDisasmScaled"});
+  EXPECT_EQ(byDemangledName.exitCode, 0);
+  EXPECT_EQ(byDemangledName.out.substr(byDemangledName.out.size() - 4), "ret\n");
+  EXPECT_EQ(zlogDisasmScaled(2), 12);
+  EXPECT_EQ(runCaptured({path, "d"}).exitCode, 0);
+  EXPECT_NE(runCaptured({path, "double"}).exitCode, 0);
+  EXPECT_EQ(zlogDisasmPlain(2), 1);
 }
 
 }  // namespace
