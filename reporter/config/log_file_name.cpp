@@ -1,7 +1,8 @@
 #include "reporter/config/log_file_name.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "reporter/config/ascii_case.h"
 
 namespace zentralog {
 
@@ -27,13 +28,7 @@ std::string withLogExtension(std::string_view name) {
 
 bool hasLogExtension(std::string_view name) {
   const std::size_t start = extensionStart(name);
-  if (start == std::string_view::npos) {
-    return false;
-  }
-  std::string extension(name.substr(start));
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension == kLogExtension;
+  return start != std::string_view::npos && equalsIgnoringCase(name.substr(start), kLogExtension);
 }
 
 std::string fileNamePart(std::string_view name) {
