@@ -19,6 +19,9 @@ struct LoadedModule {
   bool isMainProgram = false;
 };
 
+// The resolved path of the running executable; empty when the system cannot tell.
+std::string mainProgramPath();
+
 // Every loaded object with a file name, in the loader's order (main program first). Takes
 // the loader's lock: not for signal handlers or while other threads are stopped.
 std::vector<LoadedModule> enumerateLoadedModules();

@@ -13,12 +13,6 @@ namespace {
 
 constexpr std::uintptr_t kPageMask = ~std::uintptr_t{0xFFF};
 
-std::string mainProgramPath() {
-  char path[4096];
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
-  return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string();
-}
-
 struct Enumeration {
   std::vector<LoadedModule> modules;
   bool first = true;
@@ -53,6 +47,12 @@ int addModule(dl_phdr_info* info, size_t, void* context) {
 }
 
 }  // namespace
+
+std::string mainProgramPath() {
+  char path[4096];
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
+  return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string();
+}
 
 std::vector<LoadedModule> enumerateLoadedModules() {
   Enumeration enumeration;

@@ -2,9 +2,10 @@
 
 #include <dlfcn.h>
 #include <link.h>
-#include <unistd.h>
 
 #include <filesystem>
+
+#include "platform/loaded_modules.h"
 
 namespace zentralog {
 
@@ -29,11 +30,7 @@ OwnModule findOwnModule() {
     return module;
   }
   // The main program has no name in the link map; its start-up name may be relative.
-  char path[4096];
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length > 0) {
-    module.fileName.assign(path, static_cast<std::size_t>(length));
-  }
+  module.fileName = platform::mainProgramPath();
   return module;
 }
 
