@@ -18,11 +18,11 @@ std::mutex& patchLock() {
   return *lock;
 }
 
-bool fitsRel32(std::int64_t value) {
-  return value >= INT32_MIN && value <= INT32_MAX;
-}
-
 }  // namespace
+
+bool fitsRel32(std::int64_t displacement) {
+  return displacement >= INT32_MIN && displacement <= INT32_MAX;
+}
 
 bool PatchMemory(void* address, const void* source, std::size_t size) {
   if (size == 0) {

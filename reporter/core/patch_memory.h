@@ -13,6 +13,10 @@ namespace zentralog {
 // mapped or its access cannot be changed. Patches are serialised by one lock.
 bool PatchMemory(void* address, const void* source, std::size_t size);
 
+// Whether `displacement` fits the signed 32-bit field of a relative jump, call or
+// RIP-relative operand.
+bool fitsRel32(std::int64_t displacement);
+
 // The bytes a jump from `at` to `target` takes: 5 for a rel32 jump in reach, else 14 (an
 // absolute jump through the 8 bytes that follow it).
 std::size_t JumpSize(std::uintptr_t at, std::uintptr_t target);

@@ -79,10 +79,6 @@ void classify(const std::uint8_t* code, std::uintptr_t address, const TDecoderSt
                 static_cast<std::uintptr_t>(readSigned(code + insn.fieldOffset, fieldSize));
 }
 
-bool fitsInt32(std::int64_t value) {
-  return value >= INT32_MIN && value <= INT32_MAX;
-}
-
 std::size_t readEntry(std::uintptr_t procedure, std::uint8_t* code) {
   for (std::size_t size = kReadWindow; size >= 16; size /= 2) {
     if (platform::readMemory(reinterpret_cast<const void*>(procedure), code, size)) {
@@ -148,7 +144,7 @@ TSpliceRecord buildSplice(std::uintptr_t procedure, std::uintptr_t target,
       continue;
     }
     const auto displacement = static_cast<std::int64_t>(insn.target - next);
-    relocated = relocated && fitsInt32(displacement);
+    relocated = relocated && fitsRel32(displacement);
     const auto value = static_cast<std::int32_t>(displacement);
     std::memcpy(field, &value, 4);
   }
