@@ -118,9 +118,7 @@ void TClientDataSet::moveTo(int row) {
 }
 
 QVariant TClientDataSet::fieldValue(int column) const {
-  if (column < 0 || column >= fieldCount()) {
-    raiseError(QStringLiteral("Field index %1 out of range").arg(column));
-  }
+  checkFieldIndex(column);
   return current_ < 0 ? QVariant() : records_[current_].values.value(column);
 }
 
@@ -133,7 +131,7 @@ QVariant TClientDataSet::recordValue(int row, int column) const {
 void TClientDataSet::setFieldValue(int column, const QVariant& value) {
   if (state() != DataSetState::kEdit && state() != DataSetState::kInsert)
     raiseNotEditing();
-  const TFieldDef& def = TField(this, column).def();
+  const TFieldDef& def = fieldDef(column);
   QVariant stored = value;
   if (!value.isNull()) {
     switch (def.type) {

@@ -52,6 +52,11 @@ int TDataSet::fieldIndex(const QString& name) const {
   return -1;
 }
 
+const TFieldDef& TDataSet::fieldDef(int index) const {
+  checkFieldIndex(index);
+  return fieldDefs_[index];
+}
+
 TField TDataSet::fieldByName(const QString& fieldName) {
   const int index = fieldIndex(fieldName);
   if (index < 0)
@@ -128,6 +133,11 @@ void TDataSet::raiseError(const QString& text) const {
 
 void TDataSet::raiseNotEditing() const {
   raiseError(QStringLiteral("Dataset not in edit or insert mode"));
+}
+
+void TDataSet::checkFieldIndex(int column) const {
+  if (column < 0 || column >= fieldCount())
+    raiseError(QStringLiteral("Field index %1 out of range").arg(column));
 }
 
 void TDataSet::setState(DataSetState state) {

@@ -42,6 +42,8 @@ class TDataSet : public QObject {
   // Fields of the open dataset (or the persistent ones set before opening).
   const QList<TFieldDef>& fieldDefs() const { return fieldDefs_; }
   int fieldCount() const { return int(fieldDefs_.size()); }
+  // Definition of field `index`; raises "<name>: Field index <index> out of range".
+  const TFieldDef& fieldDef(int index) const;
   // Index of a field by name (case-insensitive), -1 when there is none.
   int fieldIndex(const QString& name) const;
   // Raises EDatabaseError "<name>: Field '<field>' not found" for an unknown name.
@@ -96,6 +98,8 @@ class TDataSet : public QObject {
   // The error "<name>: <text>".
   [[noreturn]] void raiseError(const QString& text) const;
   void raiseNotEditing() const;
+  // Raises "<name>: Field index <column> out of range" unless the dataset has field column.
+  void checkFieldIndex(int column) const;
   void setState(DataSetState state);
   void setCursorFlags(bool bof, bool eof);
   // Makes the fields those of described, or the persistent fields when there are any, and

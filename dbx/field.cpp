@@ -7,11 +7,7 @@
 namespace dbx {
 
 const TFieldDef& TField::def() const {
-  if (index_ < 0 || index_ >= dataSet_->fieldCount()) {
-    throw EDatabaseError(
-        QStringLiteral("%1: Field index %2 out of range").arg(dataSet_->name()).arg(index_));
-  }
-  return dataSet_->fieldDefs().at(index_);
+  return dataSet_->fieldDef(index_);
 }
 
 QVariant TField::value() const {

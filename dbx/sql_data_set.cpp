@@ -98,9 +98,7 @@ void TSQLDataSet::next() {
 }
 
 QVariant TSQLDataSet::fieldValue(int column) const {
-  if (column < 0 || column >= fieldCount()) {
-    raiseError(QStringLiteral("Field index %1 out of range").arg(column));
-  }
+  checkFieldIndex(column);
   return column < values_.size() ? values_[column] : QVariant();
 }
 
