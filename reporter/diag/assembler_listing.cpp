@@ -115,7 +115,7 @@ class ListingLines final {
  public:
   // Adds the comment block that the location of the next instruction calls for.
   void comment(const TCodeLocation& location, bool beforeFault) {
-    if (location.detail < dlProcedure || location.detail > dlLine) {
+    if (!location.namesSource()) {
       return;
     }
     const std::string header = SourceText(location) + " ";

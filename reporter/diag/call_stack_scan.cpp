@@ -24,10 +24,6 @@ constexpr std::uintptr_t kLowestCode = 0x1000;
 constexpr std::uint8_t kMaxDetail = 7;
 constexpr std::uint8_t kCallRel32 = 0xE8;
 
-bool isSymbolic(const TStackRow& row) {
-  return row.detail == dlProcedure || row.detail == dlUnit || row.detail == dlLine;
-}
-
 // One scan of one stack range into a list.
 class StackScan {
  public:
@@ -152,13 +148,13 @@ void demoteDuplicateRows(TZentraStackList& list, std::size_t firstOfScan) {
   // Later rows are settled first, so a row demoted there no longer hides an earlier one.
   for (std::size_t i = list.size() < 2 ? 0 : list.size() - 1; i > firstOfScan;) {
     TStackRow& row = list[--i];
-    if (!isSymbolic(row)) {
+    if (!row.namesSource()) {
       continue;
     }
     int compared = 0;
     for (std::size_t j = i + 1; j < list.size() && compared < 2; ++j) {
       const TStackRow& other = list[j];
-      if (!isSymbolic(other) || other.moduleHandle() != row.moduleHandle()) {
+      if (!other.namesSource() || other.moduleHandle() != row.moduleHandle()) {
         continue;
       }
       if (other.address == row.address) {

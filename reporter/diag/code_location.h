@@ -37,6 +37,9 @@ struct TCodeLocation {
   std::int32_t line = 0;
   std::uint32_t linesFromProcedureStart = 0;
 
+  // True when the location names a procedure, a unit or a line, not only a module.
+  bool namesSource() const { return detail == dlProcedure || detail == dlUnit || detail == dlLine; }
+
   // Stores the three names cut to kMaxLocationName characters.
   void setUnit(std::string_view text) { unitName = cutName(text); }
   void setClass(std::string_view text) { className = cutName(text); }

@@ -17,10 +17,6 @@ bool readByteAt(std::uintptr_t address, char& c) {
   return platform::readMemory(reinterpret_cast<const void*>(address), &c, 1);
 }
 
-bool hasSourceDetail(const TCodeLocation& location) {
-  return location.detail == dlProcedure || location.detail == dlUnit || location.detail == dlLine;
-}
-
 }  // namespace
 
 std::string SourceText(const TCodeLocation& location) {
@@ -63,7 +59,7 @@ std::string TextComment(std::uintptr_t address) {
 std::string ListingAddressName(TZentraModulesList& modules, std::uintptr_t address, X86Mode mode) {
   TCodeLocation location;
   LocateAddressLazy(modules, ResolveImportJump(address, mode), location);
-  if (hasSourceDetail(location)) {
+  if (location.namesSource()) {
     std::string text = SourceText(location);
     if (location.linesFromProcedureStart > 1) {
       text += " (Line=" + std::to_string(location.line) + ")";
