@@ -64,7 +64,7 @@ void DataSetTableModel::setColumnTitle(int column, const QString& title) {
 
 void DataSetTableModel::resetColumns() {
   fieldIndexes_.clear();
-  TDataSet* dataSet = source_ != nullptr ? source_->dataSet() : nullptr;
+  TDataSet* dataSet = sourceDataSet();
   rows_ = dataSet != nullptr && dataSet->active() ? std::max(dataSet->recordCount(), 0) : 0;
   if (dataSet == nullptr)
     return;
@@ -77,19 +77,23 @@ void DataSetTableModel::resetColumns() {
     fieldIndexes_.append(dataSet->fieldIndex(name));
 }
 
+TDataSet* DataSetTableModel::sourceDataSet() const {
+  return source_ != nullptr ? source_->dataSet() : nullptr;
+}
+
 int DataSetTableModel::fieldOf(int column) const {
   return fieldIndexes_.value(column, -1);
 }
 
 int DataSetTableModel::currentRow() const {
-  TDataSet* dataSet = source_ != nullptr ? source_->dataSet() : nullptr;
+  TDataSet* dataSet = sourceDataSet();
   if (dataSet == nullptr || !dataSet->active() || rows_ == 0)
     return -1;
   return dataSet->recNo() - 1;
 }
 
 void DataSetTableModel::setCurrentRow(int row) {
-  TDataSet* dataSet = source_ != nullptr ? source_->dataSet() : nullptr;
+  TDataSet* dataSet = sourceDataSet();
   if (dataSet == nullptr || row < 0 || row >= rows_ || row == currentRow())
     return;
   try {
@@ -112,7 +116,7 @@ int DataSetTableModel::columnCount(const QModelIndex& parent) const {
 QVariant DataSetTableModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
     return QVariant();
-  TDataSet* dataSet = source_ != nullptr ? source_->dataSet() : nullptr;
+  TDataSet* dataSet = sourceDataSet();
   const int field = fieldOf(index.column());
   if (dataSet == nullptr || field < 0)
     return QVariant();
@@ -130,7 +134,7 @@ QVariant DataSetTableModel::headerData(int section, Qt::Orientation orientation,
     return titles_[section];
   if (!columnNames_.isEmpty())
     return columnNames_[section];
-  TDataSet* dataSet = source_ != nullptr ? source_->dataSet() : nullptr;
+  TDataSet* dataSet = sourceDataSet();
   const int field = fieldOf(section);
   return dataSet != nullptr && field >= 0 ? dataSet->fieldDefs()[field].name : QVariant();
 }

@@ -9,6 +9,7 @@
 
 namespace dbx {
 
+class TDataSet;
 class TDataSource;
 
 // Rows are the records of the data source's dataset (a cached dataset; a forward-only one
@@ -47,6 +48,8 @@ class DataSetTableModel : public QAbstractTableModel {
 
  private:
   void resetColumns();
+  // The source's dataset; null when there is no source or no dataset.
+  TDataSet* sourceDataSet() const;
   int fieldOf(int column) const;
 
   QPointer<TDataSource> source_;
