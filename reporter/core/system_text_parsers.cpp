@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <iterator>
 
+#include "reporter/diag/log_text.h"
+
 namespace zentralog {
 
 namespace {
@@ -72,14 +74,6 @@ constexpr Language kLanguages[] = {
     {"th", "Thai"},       {"tr", "Turkish"},    {"uk", "Ukrainian"}, {"vi", "Vietnamese"},
     {"zh", "Chinese"},
 };
-
-std::string_view trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) {
-    return {};
-  }
-  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
 
 // Calls `visit` with every line of `text` (without its line break).
 template <typename Visit>
