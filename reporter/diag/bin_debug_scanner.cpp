@@ -1,5 +1,6 @@
 #include "reporter/diag/bin_debug_scanner.h"
 
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -40,6 +41,29 @@ class NumberReader {
   std::span<const std::uint8_t> data_;
   std::size_t position_;
 };
+
+// Calls `visit` with the running values of each row of a table whose rows are `Columns`
+// numbers stored as differences to the previous row. The table ends at the end marker in
+// the first column, or before the first row that the data cuts short.
+template <std::size_t Columns, typename Visit>
+void forEachDeltaRow(std::span<const std::uint8_t> data, std::int32_t start, Visit visit) {
+  NumberReader numbers(data, start);
+  std::array<std::uint32_t, Columns> row{};
+  for (;;) {
+    std::array<std::uint32_t, Columns> step;
+    for (std::size_t column = 0; column < Columns; ++column) {
+      const std::optional<std::uint32_t> value = numbers.next();
+      if (!value || (column == 0 && *value == kTableEnd)) {
+        return;
+      }
+      step[column] = *value;
+    }
+    for (std::size_t column = 0; column < Columns; ++column) {
+      row[column] += step[column];
+    }
+    visit(row);
+  }
+}
 
 char packedCharacter(std::uint32_t value) {
   if (value <= 10) {
@@ -124,24 +148,13 @@ std::string TZLBinDebugScanner::DecodeName(std::uint32_t number) const {
 
 std::optional<TZLBinDebugScanner::Pair> TZLBinDebugScanner::lastPairAtOrBefore(
     std::int32_t table, std::uint32_t offset) const {
-  NumberReader numbers(data_, table);
-  Pair running{0, 0};
   std::optional<Pair> found;
-  for (;;) {
-    const std::optional<std::uint32_t> offsetStep = numbers.next();
-    if (!offsetStep || *offsetStep == kTableEnd) {
-      return found;
+  forEachDeltaRow<2>(data_, table, [&found, offset](const std::array<std::uint32_t, 2>& row) {
+    if (row[0] <= offset) {
+      found = Pair{row[0], row[1]};
     }
-    const std::optional<std::uint32_t> valueStep = numbers.next();
-    if (!valueStep) {
-      return found;
-    }
-    running.offset += *offsetStep;
-    running.value += *valueStep;
-    if (running.offset <= offset) {
-      found = running;
-    }
-  }
+  });
+  return found;
 }
 
 void TZLBinDebugScanner::buildTables() const {
@@ -152,38 +165,12 @@ void TZLBinDebugScanner::buildTables() const {
   if (!validFormat_) {
     return;
   }
-  symbols_.reserve(64);
-  NumberReader symbols(data_, header_.symbols);
-  Symbol symbol{0, 0, 0};
-  for (;;) {
-    const std::optional<std::uint32_t> offsetStep = symbols.next();
-    if (!offsetStep || *offsetStep == kTableEnd) {
-      break;
-    }
-    const std::optional<std::uint32_t> firstStep = symbols.next();
-    const std::optional<std::uint32_t> secondStep = symbols.next();
-    if (!firstStep || !secondStep) {
-      break;
-    }
-    symbol = {symbol.offset + *offsetStep, symbol.firstName + *firstStep,
-              symbol.secondName + *secondStep};
-    symbols_.push_back(symbol);
-  }
-  lines_.reserve(64);
-  NumberReader lines(data_, header_.lineNumbers);
-  Line line{0, 0};
-  for (;;) {
-    const std::optional<std::uint32_t> offsetStep = lines.next();
-    if (!offsetStep || *offsetStep == kTableEnd) {
-      break;
-    }
-    const std::optional<std::uint32_t> lineStep = lines.next();
-    if (!lineStep) {
-      break;
-    }
-    line = {line.offset + *offsetStep, line.line + *lineStep};
-    lines_.push_back(line);
-  }
+  forEachDeltaRow<3>(data_, header_.symbols, [this](const std::array<std::uint32_t, 3>& row) {
+    symbols_.push_back({row[0], row[1], row[2]});
+  });
+  forEachDeltaRow<2>(data_, header_.lineNumbers, [this](const std::array<std::uint32_t, 2>& row) {
+    lines_.push_back({row[0], row[1]});
+  });
 }
 
 std::optional<std::uint32_t> TZLBinDebugScanner::UnitStartAt(std::uint32_t offset) const {
