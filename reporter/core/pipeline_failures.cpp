@@ -11,6 +11,7 @@
 #include "reporter/core/live_report_facts.h"
 #include "reporter/core/report_formatters.h"
 #include "reporter/core/system_text_parsers.h"
+#include "reporter/core/text_file.h"
 #include "reporter/diag/internal_error_stack_text.h"
 #include "reporter/diag/locate_address.h"
 #include "reporter/diag/zentra_modules_list.h"
@@ -34,11 +35,6 @@ FailureState& failureState() {
   return state;
 }
 
-std::string readWholeFile(const char* path) {
-  std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // "$xx " for each of the 32 bytes at `address`; empty when they cannot all be read.
 std::string dumpAt(std::uintptr_t address) {
   constexpr std::size_t kBytes = 32;
@@ -58,7 +54,7 @@ std::string crashText(std::string_view section, const ExceptionObject& failure,
   FailureState& state = failureState();
   TCodeLocation location;
   LocateAddress(processModules(), state.exceptionAddress, 0, location, true, true);
-  const std::string osType = parsePrettyName(readWholeFile("/etc/os-release"));
+  const std::string osType = parsePrettyName(readTextFile("/etc/os-release"));
   const auto frame = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
   std::string text;
   text += "Version   : " + std::string(kReporterVersion) + "\r\n";
