@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "reporter/config/cipher.h"
+#include "reporter/config/options_stream.h"
 
 namespace zlbuild {
 
@@ -21,14 +22,8 @@ class StreamWriter {
 
   std::vector<std::uint8_t>& bytes() { return bytes_; }
 
-  void u16(std::uint16_t value) {
-    bytes_.push_back(static_cast<std::uint8_t>(value));
-    bytes_.push_back(static_cast<std::uint8_t>(value >> 8));
-  }
-  void u32(std::uint32_t value) {
-    u16(static_cast<std::uint16_t>(value));
-    u16(static_cast<std::uint16_t>(value >> 16));
-  }
+  void u16(std::uint16_t value) { zentralog::OptionsStreamWriter(bytes_).putU16(value); }
+  void u32(std::uint32_t value) { zentralog::OptionsStreamWriter(bytes_).putU32(value); }
   void patchU32(std::size_t at, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) {
       bytes_[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
