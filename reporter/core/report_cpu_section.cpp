@@ -7,6 +7,7 @@
 #include "reporter/config/option_flags.h"
 #include "reporter/config/zentra_module_options.h"
 #include "reporter/core/report_sections.h"
+#include "reporter/diag/log_text.h"
 
 namespace zentralog {
 
@@ -73,14 +74,8 @@ std::string dumpLines(const ReportMemoryDump& dump) {
 
 std::string composeAssemblerTitle(std::string_view title, std::string_view listing) {
   std::size_t longest = title.size() + 1;
-  std::size_t start = 0;
-  while (start < listing.size()) {
-    std::size_t end = listing.find("\r\n", start);
-    if (end == std::string_view::npos) {
-      end = listing.size();
-    }
-    longest = std::max(longest, end - start);
-    start = end + 2;
+  for (const std::string_view line : splitLines(listing)) {
+    longest = std::max(longest, line.size());
   }
   return std::string(title) + ":\r\n" + std::string(longest, '-');
 }
