@@ -96,8 +96,7 @@ std::string composeCallStackSection(const CapturedReport& report,
   }
   const std::size_t inner = table.lineWidth() - 2;
   const std::string separator = "|" + std::string(inner, '-') + "|\r\n";
-  std::string text = options.Text(8) + ":\r\n" + table.rule() + "\r\n" + table.header() + "\r\n" +
-                     table.rule() + "\r\n";
+  std::string text = table.titledHeader(options.Text(8));
   const TCodeLocation* previous = nullptr;
   for (std::size_t i = 0; i < shown.size(); ++i) {
     const TCodeLocation& row = shown[i]->location;

@@ -18,8 +18,7 @@ bool tablesShown(const TZentraModuleOptions& options) {
 }
 
 std::string tableSection(const std::string& title, const TextTable& table) {
-  return title + ":\r\n" + table.rule() + "\r\n" + table.header() + "\r\n" + table.rule() + "\r\n" +
-         table.body() + table.rule() + "\r\n\r\n";
+  return table.titledHeader(title) + table.body() + table.rule() + "\r\n\r\n";
 }
 
 }  // namespace

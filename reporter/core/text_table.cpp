@@ -32,8 +32,9 @@ std::string TextTable::rule() const {
   return std::string(lineWidth(), '-');
 }
 
-std::string TextTable::header() const {
-  return cellsLine(labels_);
+std::string TextTable::titledHeader(std::string_view title) const {
+  return std::string(title) + ":\r\n" + rule() + "\r\n" + cellsLine(labels_) + "\r\n" + rule() +
+         "\r\n";
 }
 
 std::string TextTable::line(const std::vector<std::string>& cells) const {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zentralog {
@@ -25,8 +26,8 @@ class TextTable final {
 
   // A row of "-" as long as a table line, without line break.
   std::string rule() const;
-  // The labels as a table line, without line break.
-  std::string header() const;
+  // `title`, ":" and the labels between rules, every line ending with CR LF.
+  std::string titledHeader(std::string_view title) const;
   // A table line of `cells` followed by CR LF.
   std::string line(const std::vector<std::string>& cells) const;
   // The table line of every row added, in order.
