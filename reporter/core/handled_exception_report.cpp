@@ -45,7 +45,7 @@ void reportCaughtException(const zl::CaptureThreadState& state) {
     return;
   }
   const ExceptionObject exception = caughtException();
-  if (!exception.isManageable() || exception.descendsFrom("EAbort")) {
+  if (!exception.isManageable()) {
     return;
   }
   if (!markReported(zl::currentThreadId())) {
