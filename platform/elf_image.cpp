@@ -22,10 +22,6 @@ std::optional<T> readStruct(std::span<const std::uint8_t> file, std::uint64_t of
   return value;
 }
 
-std::uint64_t alignUp(std::uint64_t value, std::uint64_t alignment) {
-  return (value + alignment - 1) & ~(alignment - 1);
-}
-
 }  // namespace
 
 bool ElfImage::parse(std::span<const std::uint8_t> file) {
@@ -152,34 +148,6 @@ bool ElfImage::readAtAddress(std::uint64_t address, std::span<std::uint8_t> out)
     }
   }
   return false;
-}
-
-std::optional<std::span<const std::uint8_t>> ElfImage::note(std::string_view owner,
-                                                            std::uint32_t type) const {
-  for (const Section& section : sections_) {
-    if (section.type != SHT_NOTE) {
-      continue;
-    }
-    const std::span<const std::uint8_t> notes = fileBytes(section.offset, section.size);
-    std::uint64_t at = 0;
-    while (const std::optional<Elf64_Nhdr> header = readStruct<Elf64_Nhdr>(notes, at)) {
-      const std::uint64_t nameAt = at + sizeof(Elf64_Nhdr);
-      const std::uint64_t descAt = nameAt + alignUp(header->n_namesz, 4);
-      const std::uint64_t next = descAt + alignUp(header->n_descsz, 4);
-      if (next > notes.size()) {
-        break;
-      }
-      std::string_view name(reinterpret_cast<const char*>(notes.data() + nameAt), header->n_namesz);
-      if (!name.empty() && name.back() == '\0') {
-        name.remove_suffix(1);
-      }
-      if (header->n_type == type && name == owner) {
-        return notes.subspan(descAt, header->n_descsz);
-      }
-      at = next;
-    }
-  }
-  return std::nullopt;
 }
 
 }  // namespace platform

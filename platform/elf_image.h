@@ -1,5 +1,5 @@
 // Read-only view of a 64-bit little-endian ELF file held in memory: its load segments,
-// sections, function symbols and notes. Every offset in the file is bounds-checked, so a
+// sections and function symbols. Every offset in the file is bounds-checked, so a
 // damaged file yields fewer results, never a crash.
 #ifndef PLATFORM_ELF_IMAGE_H_
 #define PLATFORM_ELF_IMAGE_H_
@@ -47,10 +47,6 @@ class ElfImage final {
   // Copies the file bytes that a load segment maps at `address`; false when any byte is not
   // backed by the file.
   bool readAtAddress(std::uint64_t address, std::span<std::uint8_t> out) const;
-
-  // The descriptor of the first note with this owner name and type in any note section.
-  std::optional<std::span<const std::uint8_t>> note(std::string_view owner,
-                                                    std::uint32_t type) const;
 
  private:
   struct Segment {

@@ -14,7 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)image.section(".text");
   (void)image.codeRanges();
   (void)image.functionSymbols();
-  (void)image.note("GNU", 3);
   std::vector<std::uint8_t> bytes(16);
   (void)image.readAtAddress(image.loadBase() + 0x1000, bytes);
   return 0;
