@@ -20,8 +20,8 @@ void TextTable::addRow(std::vector<std::string> cells) {
   rows_.push_back(std::move(cells));
 }
 
-std::size_t TextTable::cellsWidth() const {
-  std::size_t sum = 0;
+std::size_t TextTable::lineWidth() const {
+  std::size_t sum = widths_.size() + 1;
   for (const std::size_t width : widths_) {
     sum += width;
   }

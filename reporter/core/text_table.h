@@ -19,10 +19,8 @@ class TextTable final {
   void addRow(std::vector<std::string> cells);
 
   std::size_t width(std::size_t column) const { return widths_.at(column); }
-  // The sum of the column widths.
-  std::size_t cellsWidth() const;
   // A line's length without its line break: the cells and a "|" before, between and after.
-  std::size_t lineWidth() const { return cellsWidth() + widths_.size() + 1; }
+  std::size_t lineWidth() const;
 
   // A row of "-" as long as a table line, without line break.
   std::string rule() const;
