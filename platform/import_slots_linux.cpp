@@ -7,11 +7,11 @@
 
 #include <cstring>
 
+#include "platform/module_handle_linux.h"
+
 namespace platform {
 
 namespace {
-
-constexpr std::uintptr_t kPageMask = ~std::uintptr_t{4095};
 
 struct DynamicTables {
   const ElfW(Sym) * symbols = nullptr;
@@ -31,16 +31,6 @@ struct SearchContext {
   bool found = false;
   bool hasSymbols = false;
 };
-
-std::uintptr_t objectHandle(const dl_phdr_info* info) {
-  std::uintptr_t lowest = ~std::uintptr_t{0};
-  for (int i = 0; i < info->dlpi_phnum; ++i) {
-    if (info->dlpi_phdr[i].p_type == PT_LOAD && info->dlpi_phdr[i].p_vaddr < lowest) {
-      lowest = info->dlpi_phdr[i].p_vaddr;
-    }
-  }
-  return lowest == ~std::uintptr_t{0} ? 0 : (info->dlpi_addr + lowest) & kPageMask;
-}
 
 // The loader relocates the pointers of the dynamic section in place, except in the vDSO.
 template <typename T>
@@ -146,7 +136,7 @@ void collectSlots(const DynamicTables& tables, const ElfW(Rela) * relocations, s
 
 int collectFromObject(dl_phdr_info* info, size_t, void* data) {
   auto* context = static_cast<SearchContext*>(data);
-  if (objectHandle(info) != context->handle) {
+  if (moduleHandleOf(*info) != context->handle) {
     return 0;
   }
   context->found = true;

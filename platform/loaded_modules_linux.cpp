@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/module_handle_linux.h"
+
 namespace platform {
 
 namespace {
@@ -23,12 +25,10 @@ int addModule(dl_phdr_info* info, size_t, void* context) {
   // The loader reports the main program first, with an empty name.
   const bool isMainProgram = enumeration.first;
   enumeration.first = false;
-  std::uintptr_t lowest = std::numeric_limits<std::uintptr_t>::max();
   std::uintptr_t highest = 0;
   for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
     const ElfW(Phdr)& segment = info->dlpi_phdr[i];
     if (segment.p_type == PT_LOAD) {
-      lowest = std::min<std::uintptr_t>(lowest, segment.p_vaddr);
       highest = std::max<std::uintptr_t>(highest, segment.p_vaddr + segment.p_memsz);
     }
   }
@@ -36,7 +36,7 @@ int addModule(dl_phdr_info* info, size_t, void* context) {
     return 0;
   }
   LoadedModule module;
-  module.handle = info->dlpi_addr + (lowest & kPageMask);
+  module.handle = moduleHandleOf(*info);
   module.end = info->dlpi_addr + highest;
   module.isMainProgram = isMainProgram;
   module.fileName = isMainProgram ? mainProgramPath() : std::string(info->dlpi_name);
@@ -47,6 +47,18 @@ int addModule(dl_phdr_info* info, size_t, void* context) {
 }
 
 }  // namespace
+
+std::uintptr_t moduleHandleOf(const dl_phdr_info& info) {
+  std::uintptr_t lowest = std::numeric_limits<std::uintptr_t>::max();
+  for (ElfW(Half) i = 0; i < info.dlpi_phnum; ++i) {
+    if (info.dlpi_phdr[i].p_type == PT_LOAD) {
+      lowest = std::min<std::uintptr_t>(lowest, info.dlpi_phdr[i].p_vaddr);
+    }
+  }
+  return lowest == std::numeric_limits<std::uintptr_t>::max()
+             ? 0
+             : info.dlpi_addr + (lowest & kPageMask);
+}
 
 std::string mainProgramPath() {
   char path[4096];
