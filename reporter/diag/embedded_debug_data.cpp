@@ -86,23 +86,39 @@ std::string namePartText(std::span<const std::uint8_t> stored, const EmbeddedDeb
   return std::string(plain.begin(), plain.end());
 }
 
-// A length-prefixed name; from version 502 a length with bit 7 set chains a further part,
-// joined with ".". Iterative, so a long chain in a damaged stream cannot exhaust the stack.
+// One length-prefixed part of a name; from version 502 a length with bit 7 set says that a
+// further part follows.
+struct NamePart {
+  std::span<const std::uint8_t> stored;
+  bool chained = false;
+};
+
+// The part at the reader's position; nullopt when the stream ends inside it.
+std::optional<NamePart> readNamePart(ByteReader& reader, std::uint16_t version) {
+  const std::optional<std::uint8_t> length = reader.u8();
+  if (!length) {
+    return std::nullopt;
+  }
+  const bool chained = version >= 502 && (*length & 0x80) != 0;
+  const std::optional<std::span<const std::uint8_t>> stored =
+      reader.bytes(chained ? (*length & 0x7F) : *length);
+  if (!stored) {
+    return std::nullopt;
+  }
+  return NamePart{*stored, chained};
+}
+
+// A name: its parts joined with ".". Iterative, so a long chain in a damaged stream cannot
+// exhaust the stack.
 std::optional<std::string> readName(ByteReader& reader, const EmbeddedDebugData& data) {
   std::string name;
   for (;;) {
-    const std::optional<std::uint8_t> length = reader.u8();
-    if (!length) {
+    const std::optional<NamePart> part = readNamePart(reader, data.version);
+    if (!part) {
       return std::nullopt;
     }
-    const bool chained = data.version >= 502 && (*length & 0x80) != 0;
-    const std::optional<std::span<const std::uint8_t>> stored =
-        reader.bytes(chained ? (*length & 0x7F) : *length);
-    if (!stored) {
-      return std::nullopt;
-    }
-    name += namePartText(*stored, data);
-    if (!chained) {
+    name += namePartText(part->stored, data);
+    if (!part->chained) {
       return name;
     }
     name += '.';
@@ -137,15 +153,11 @@ ProcedureName splitProcedureName(const std::string& name, std::string& lastClass
 // Skips a name without turning it into text; false when the stream ends inside it.
 bool skipName(ByteReader& reader, std::uint16_t version) {
   for (;;) {
-    const std::optional<std::uint8_t> length = reader.u8();
-    if (!length) {
+    const std::optional<NamePart> part = readNamePart(reader, version);
+    if (!part) {
       return false;
     }
-    const bool chained = version >= 502 && (*length & 0x80) != 0;
-    if (!reader.skip(chained ? (*length & 0x7F) : *length)) {
-      return false;
-    }
-    if (!chained) {
+    if (!part->chained) {
       return true;
     }
   }
