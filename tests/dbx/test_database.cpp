@@ -26,11 +26,12 @@ QString lockFolder() {
 }  // namespace
 
 QString programSchema() {
-  return "CREATE TABLE ESPECIFICACOES (CODIGOESPEC INTEGER NOT NULL PRIMARY KEY,"
-         " ENSAIO VARCHAR(100), ESPECIFICACAO VARCHAR(250));"
-         "CREATE TABLE COMPONEN (CODIGO VARCHAR(15) NOT NULL PRIMARY KEY, COMPONENTE VARCHAR(70));"
-         "CREATE TABLE ENSAIOS (CODIGOCOMP VARCHAR(10) NOT NULL, CODIGOESPEC INTEGER NOT NULL);"
-         "COMMIT;";
+  QFile schema(DBX_TEST_SCHEMA);
+  if (!schema.open(QIODevice::ReadOnly)) {
+    ADD_FAILURE() << "cannot read " << DBX_TEST_SCHEMA;
+    return QString();
+  }
+  return QString::fromUtf8(schema.readAll());
 }
 
 QStringList programParams(const QString& database) {

@@ -12,7 +12,8 @@
 
 namespace dbx::testing {
 
-// The schema the program works on (ESPECIFICACOES, ENSAIOS, COMPONEN), without rows.
+// The schema the program works on (db/schema.sql: ESPECIFICACOES, ENSAIOS, COMPONEN), without
+// rows, ending with a COMMIT.
 QString programSchema();
 
 // Creates database.fdb with isql-fb and runs script in it. Embedded files are opened in this
