@@ -225,6 +225,27 @@ bool skipLeadingBlock(ByteReader& reader, std::uint16_t version) {
   return skipped && reader.skip(*skipped);
 }
 
+// Calls `visit(reader, header, order)` for the units of the stream in stream order, the
+// reader standing at the unit's records, until a call returns true; then returns true.
+// False when no call did, the walk having ended at the last unit or at damaged data.
+template <typename Visit>
+bool visitUnits(std::span<const std::uint8_t> stream, std::uint16_t version, Visit visit) {
+  ByteReader reader(stream);
+  const std::optional<std::uint32_t> unitCount =
+      skipLeadingBlock(reader, version) ? reader.u32() : std::nullopt;
+  for (std::uint32_t i = 0; unitCount && i < *unitCount; ++i) {
+    const std::optional<UnitHeader> unit = readUnitHeader(reader, version);
+    if (!unit) {
+      return false;
+    }
+    if (visit(reader, *unit, i)) {
+      return true;
+    }
+    reader.seek(unit->recordsEnd);
+  }
+  return false;
+}
+
 // Walks the line records of the unit that covers `address`.
 class UnitWalk {
  public:
@@ -361,20 +382,14 @@ bool startsWithFramePrologue(const CodeReader* code, std::uintptr_t address) {
 void EmbeddedUnitIndex::build(const EmbeddedDebugData& data) {
   *this = EmbeddedUnitIndex();
   built_ = true;
-  ByteReader reader(data.stream);
-  const std::optional<std::uint32_t> unitCount =
-      skipLeadingBlock(reader, data.version) ? reader.u32() : std::nullopt;
-  for (std::uint32_t i = 0; unitCount && i < *unitCount; ++i) {
-    const std::optional<UnitHeader> unit = readUnitHeader(reader, data.version);
-    if (!unit) {
-      break;
-    }
-    if (unit->codeSize != 0) {
-      byStart_.push_back({unit->startOffset, std::uint64_t{unit->startOffset} + unit->codeSize, i,
-                          unit->position});
-    }
-    reader.seek(unit->recordsEnd);
-  }
+  visitUnits(
+      data.stream, data.version, [this](ByteReader&, const UnitHeader& unit, std::uint32_t order) {
+        if (unit.codeSize != 0) {
+          byStart_.push_back({unit.startOffset, std::uint64_t{unit.startOffset} + unit.codeSize,
+                              order, unit.position});
+        }
+        return false;
+      });
   std::sort(byStart_.begin(), byStart_.end(),
             [](const Entry& a, const Entry& b) { return a.start < b.start; });
   std::uint64_t highest = 0;
@@ -416,8 +431,8 @@ bool locateInEmbeddedData(const EmbeddedDebugData& data, std::uintptr_t address,
     reader.seek(unit.recordsStart);
     return name && UnitWalk(data, unit, std::move(*name), code).locate(reader, address, result);
   };
-  ByteReader reader(data.stream);
   if (index != nullptr && index->built()) {
+    ByteReader reader(data.stream);
     const std::optional<std::size_t> position = index->unitCovering(offset);
     if (!position || !reader.seek(*position)) {
       return false;
@@ -425,19 +440,10 @@ bool locateInEmbeddedData(const EmbeddedDebugData& data, std::uintptr_t address,
     const std::optional<UnitHeader> unit = readUnitHeader(reader, data.version);
     return unit && walkUnit(reader, *unit);
   }
-  const std::optional<std::uint32_t> unitCount =
-      skipLeadingBlock(reader, data.version) ? reader.u32() : std::nullopt;
-  for (std::uint32_t i = 0; unitCount && i < *unitCount; ++i) {
-    const std::optional<UnitHeader> unit = readUnitHeader(reader, data.version);
-    if (!unit) {
-      return false;
-    }
-    if (unit->covers(offset) && walkUnit(reader, *unit)) {
-      return true;
-    }
-    reader.seek(unit->recordsEnd);
-  }
-  return false;
+  return visitUnits(data.stream, data.version,
+                    [&](ByteReader& reader, const UnitHeader& unit, std::uint32_t) {
+                      return unit.covers(offset) && walkUnit(reader, unit);
+                    });
 }
 
 }  // namespace zentralog
