@@ -16,12 +16,8 @@ void setActiveWindowTextsProvider(ActiveWindowTextsProvider provider) {
   g_provider.store(provider, std::memory_order_release);
 }
 
-ActiveWindowTextsProvider activeWindowTextsProvider() {
-  return g_provider.load(std::memory_order_acquire);
-}
-
 ActiveWindowTexts readActiveWindowTexts() {
-  const ActiveWindowTextsProvider provider = activeWindowTextsProvider();
+  const ActiveWindowTextsProvider provider = g_provider.load(std::memory_order_acquire);
   return provider == nullptr ? ActiveWindowTexts{} : provider();
 }
 

@@ -23,7 +23,6 @@ using ActiveWindowTextsProvider = ActiveWindowTexts (*)();
 
 // Sets the provider (null removes it). Safe before the reporter starts and from any thread.
 void setActiveWindowTextsProvider(ActiveWindowTextsProvider provider);
-ActiveWindowTextsProvider activeWindowTextsProvider();
 
 // The provider's texts, or empty texts without a provider.
 ActiveWindowTexts readActiveWindowTexts();
