@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/loaded_modules.h"
 #include "reporter/config/byte_source.h"
 #include "reporter/config/elf_section.h"
 #include "reporter/config/module_version_note.h"
@@ -202,6 +203,25 @@ TEST_F(Zlbuild, ErrorsAreOneLineAndFail) {
   }
   zlogOptions({"show", program_}, status);
   EXPECT_NE(status, 0);
+}
+
+extern "C" __attribute__((noinline, used)) int findCodeSymbolSample(int value) {
+  return value + 1;
+}
+
+TEST(FindCodeSymbol, CountsFromTheLoadedModuleHandle) {
+  const std::vector<platform::LoadedModule> modules = platform::enumerateLoadedModules();
+  ASSERT_FALSE(modules.empty());
+  ASSERT_TRUE(modules.front().isMainProgram);
+  const std::string& self = modules.front().fileName;
+  const auto found = findCodeSymbol(self, "findCodeSymbolSample");
+  ASSERT_TRUE(found);
+  EXPECT_EQ(modules.front().handle + 0x1000 + found->offset,
+            reinterpret_cast<std::uintptr_t>(&findCodeSymbolSample));
+  EXPECT_GT(found->length, 0u);
+  EXPECT_EQ(findCodeSymbolSample(1), 2);
+  EXPECT_FALSE(findCodeSymbol(self, "noSuchSymbol"));
+  EXPECT_FALSE(findCodeSymbol("/nonexistent/module", "findCodeSymbolSample"));
 }
 
 }  // namespace
