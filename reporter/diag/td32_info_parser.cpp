@@ -251,15 +251,15 @@ std::string TZLTD32InfoParser::name(std::uint32_t index) const {
   return index < names_.size() ? names_[index] : std::string();
 }
 
-const TZLTD32InfoParser::ModuleInfo* TZLTD32InfoParser::moduleAt(std::uint32_t offset) const {
+TZLTD32InfoParser::ModuleSegment TZLTD32InfoParser::segmentAt(std::uint32_t offset) const {
   for (const ModuleInfo& module : modules_) {
     for (const Segment& segment : module.segments) {
       if (segment.offset <= offset && segment.size >= offset - segment.offset) {
-        return &module;
+        return {&module, &segment};
       }
     }
   }
-  return nullptr;
+  return {};
 }
 
 const TZLTD32InfoParser::SourceModuleInfo* TZLTD32InfoParser::sourceModuleAt(
@@ -275,21 +275,13 @@ const TZLTD32InfoParser::SourceModuleInfo* TZLTD32InfoParser::sourceModuleAt(
 }
 
 std::string TZLTD32InfoParser::UnitNameAt(std::uint32_t offset) const {
-  const ModuleInfo* module = moduleAt(offset);
+  const ModuleInfo* module = segmentAt(offset).module;
   return module ? name(module->nameIndex) : std::string();
 }
 
 std::optional<std::uint32_t> TZLTD32InfoParser::UnitStartAt(std::uint32_t offset) const {
-  const ModuleInfo* module = moduleAt(offset);
-  if (module == nullptr) {
-    return std::nullopt;
-  }
-  for (const Segment& segment : module->segments) {
-    if (segment.offset <= offset && segment.size >= offset - segment.offset) {
-      return segment.offset;
-    }
-  }
-  return std::nullopt;
+  const Segment* segment = segmentAt(offset).segment;
+  return segment ? std::optional<std::uint32_t>(segment->offset) : std::nullopt;
 }
 
 std::optional<NameAtOffset> TZLTD32InfoParser::ProcedureNameAt(std::uint32_t offset) const {

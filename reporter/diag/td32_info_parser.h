@@ -56,6 +56,10 @@ class TZLTD32InfoParser final : public TZLDebugInfoReader {
     std::uint32_t nameIndex;
     std::vector<Segment> segments;
   };
+  struct ModuleSegment {
+    const ModuleInfo* module = nullptr;
+    const Segment* segment = nullptr;
+  };
   struct LineInfo {
     std::uint32_t line;
     std::uint32_t offset;
@@ -78,7 +82,9 @@ class TZLTD32InfoParser final : public TZLDebugInfoReader {
   void parseSourceModule(ByteReader subsection);
   void parseNames(ByteReader subsection);
   std::string name(std::uint32_t index) const;
-  const ModuleInfo* moduleAt(std::uint32_t offset) const;
+  // The first segment, in module order, that holds `offset` (its end included), and its
+  // module; both null when none does.
+  ModuleSegment segmentAt(std::uint32_t offset) const;
   const SourceModuleInfo* sourceModuleAt(std::uint32_t offset) const;
 
   std::vector<std::string> names_{std::string()};
