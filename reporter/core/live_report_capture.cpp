@@ -1,5 +1,8 @@
 #include "reporter/core/live_report_capture.h"
 
+#include <typeinfo>
+
+#include "reporter/core/external_exceptions.h"
 #include "reporter/core/live_report_facts.h"
 #include "reporter/core/reporter_startup_facts.h"
 #include "reporter/core/system_facts.h"
@@ -19,6 +22,19 @@ std::optional<DateTimeParts> dateOfBlockDays(double days) {
   }
   const auto seconds = static_cast<std::int64_t>((days - kUnixEpochInBlockDays) * 86400.0);
   return localDateTime(std::chrono::system_clock::time_point(std::chrono::seconds(seconds)));
+}
+
+// The exception's message; an access violation's names the module of the faulting
+// instruction when one holds it.
+std::string exceptionMessage(const ExceptionObject& exception, TZentraModulesList& modules) {
+  if (!exception.isValid() || *exception.type != typeid(zl::EAccessViolation)) {
+    return exception.message();
+  }
+  const auto& fault = *static_cast<const zl::EAccessViolation*>(exception.object);
+  const TZentraModuleInfo* module = modules.LookupModuleOfAddress(fault.exceptionAddress());
+  return accessViolationMessage(fault.exceptionAddress(),
+                                module != nullptr ? fileNameOf(module->fileName()) : "",
+                                fault.isWrite(), fault.dataAddress());
 }
 
 }  // namespace
@@ -51,7 +67,7 @@ CapturedReport captureLiveReport(const LiveReportInputs& inputs) {
     report.exceptionModuleVersion = module->version();
   }
   report.exceptionType = record.exception.className();
-  report.exceptionMessage = record.exception.message();
+  report.exceptionMessage = exceptionMessage(record.exception, modules);
   report.errorId = inputs.identity;
   report.activeFormClass = inputs.activeWindow.formClass;
   report.activeFormText = inputs.activeWindow.formText;

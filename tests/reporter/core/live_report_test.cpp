@@ -7,13 +7,18 @@
 #include <ucontext.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
+#include <typeinfo>
 
 #include "reporter/config/option_flags.h"
 #include "reporter/config/zentra_module_options.h"
 #include "reporter/core/bug_report.h"
+#include "reporter/core/external_exceptions.h"
+#include "reporter/core/live_report_capture.h"
 #include "reporter/core/live_report_facts.h"
 #include "reporter/core/system_facts.h"
 #include "reporter/core/zentra_processes_list.h"
@@ -142,6 +147,40 @@ TEST(LiveReport, TenThreadsComposedAndLogged) {
   EXPECT_EQ(log.GetField("2.8", 0), "2");
   EXPECT_EQ(log.GetField("2.7", 0), "C0DE");
   fs::remove_all(root);
+}
+
+// The report's message of an access violation names the module of the faulting
+// instruction; other exceptions keep their own message.
+TEST(LiveReport, AccessViolationMessageNamesTheModule) {
+  processModules().EnumerateModules();
+  const auto inProgram = reinterpret_cast<std::uintptr_t>(&locatedOwnStack);
+  const std::string program(fileNameOf(fs::read_symlink("/proc/self/exe").string()));
+  const zl::EAccessViolation inModule(SIGSEGV, SEGV_MAPERR, inProgram, 0x10, false);
+  const zl::EAccessViolation outside(SIGSEGV, SEGV_MAPERR, 0x18, 0x20, true);
+  const std::runtime_error other("kept as thrown");
+  struct Case {
+    ExceptionObject exception;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {{const_cast<zl::EAccessViolation*>(&inModule), &typeid(inModule)},
+       "Access violation at address " + formatHex(inProgram, 16) + " in module '" + program +
+           "'. Read of address 0000000000000010"},
+      {{const_cast<zl::EAccessViolation*>(&outside), &typeid(outside)},
+       "Access violation at address 0000000000000018. Write of address 0000000000000020"},
+      {{const_cast<std::runtime_error*>(&other), &typeid(other)}, "kept as thrown"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    TZentraExceptionRecord record;
+    record.exception = c.exception;
+    record.modules = &processModules();
+    LiveReportInputs inputs;
+    inputs.record = &record;
+    inputs.enumerateAgain = false;
+    inputs.withAssembler = false;
+    EXPECT_EQ(captureLiveReport(inputs).exceptionMessage, c.expected);
+  }
 }
 
 }  // namespace
