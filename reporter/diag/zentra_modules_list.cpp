@@ -65,7 +65,10 @@ TZentraModuleInfo* TZentraModulesList::LookupModuleOfAddress(std::uintptr_t addr
 }
 
 void TZentraModulesList::dropStaleModules() {
-  const std::vector<platform::LoadedModule> loaded = platform::enumerateLoadedModules();
+  dropStaleModules(platform::enumerateLoadedModules());
+}
+
+void TZentraModulesList::dropStaleModules(const std::vector<platform::LoadedModule>& loaded) {
   std::erase_if(modules_, [&loaded](const std::unique_ptr<TZentraModuleInfo>& record) {
     const bool stillLoaded =
         std::any_of(loaded.begin(), loaded.end(), [&record](const platform::LoadedModule& m) {
@@ -76,8 +79,9 @@ void TZentraModulesList::dropStaleModules() {
 }
 
 void TZentraModulesList::EnumerateModules() {
-  dropStaleModules();
-  for (const platform::LoadedModule& loaded : platform::enumerateLoadedModules()) {
+  const std::vector<platform::LoadedModule> loadedModules = platform::enumerateLoadedModules();
+  dropStaleModules(loadedModules);
+  for (const platform::LoadedModule& loaded : loadedModules) {
     if (TZentraModuleInfo* known = findRecord(loaded.handle);
         !known || known->handle() != loaded.handle) {
       add(describeLoaded(loaded, mtUnknown, TZentraModuleInfo::DebugData::kSkip));

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/loaded_modules.h"
 #include "reporter/diag/zentra_module_info.h"
 
 namespace zentralog {
@@ -37,6 +38,8 @@ class TZentraModulesList final {
 
  private:
   TZentraModuleInfo* findRecord(std::uintptr_t address) const;
+  // Drops the records that `loaded` does not list or whose file changed.
+  void dropStaleModules(const std::vector<platform::LoadedModule>& loaded);
 
   std::vector<std::unique_ptr<TZentraModuleInfo>> modules_;
 };
