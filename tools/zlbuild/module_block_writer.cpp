@@ -31,17 +31,17 @@ bool appendBlock(const std::string& fileName, const zentralog::ZentraOptionsBloc
     error = "cannot read " + fileName;
     return false;
   }
+  error = "cannot write the block at the end of " + fileName;
   std::error_code resizeError;
   fs::resize_file(fileName, *keep, resizeError);
+  if (resizeError) {
+    return false;  // appending now would leave the earlier block in front of the new one
+  }
   const std::vector<std::uint8_t> bytes = zentralog::serializeAppendedBlock(block);
   std::ofstream file(fileName, std::ios::binary | std::ios::app);
   file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
   file.close();
-  if (resizeError || file.fail()) {
-    error = "cannot write the block at the end of " + fileName;
-    return false;
-  }
-  return true;
+  return !file.fail();
 }
 
 }  // namespace
