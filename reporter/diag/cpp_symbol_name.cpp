@@ -54,6 +54,10 @@ std::optional<std::string> demangleSymbol(std::string_view mangled) {
   if (!mangled.starts_with("_Z")) {
     return std::nullopt;
   }
+  return demangleName(mangled);
+}
+
+std::optional<std::string> demangleName(std::string_view mangled) {
   const std::string input(mangled);
   int status = 0;
   std::unique_ptr<char, FreeDeleter> text(

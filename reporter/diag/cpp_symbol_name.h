@@ -17,6 +17,10 @@ struct QualifiedName {
 // for names the demangler rejects. Allocates; not for signal handlers.
 std::optional<std::string> demangleSymbol(std::string_view mangled);
 
+// The demangled text of a mangled symbol or type name ("N2ns6WidgetE"), or nullopt when the
+// demangler rejects it. Allocates; not for signal handlers.
+std::optional<std::string> demangleName(std::string_view mangled);
+
 // Splits a demangled function name into the scope before its last top-level "::" and the
 // function name, dropping the parameter list, qualifiers after it, a template function's
 // return type and compiler clone suffixes (" [clone .cold]").

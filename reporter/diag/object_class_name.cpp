@@ -1,11 +1,7 @@
 #include "reporter/diag/object_class_name.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
-#include <memory>
-
 #include "platform/readable_memory.h"
+#include "reporter/diag/cpp_symbol_name.h"
 
 namespace zentralog {
 
@@ -58,13 +54,7 @@ std::string ValidObjectClassName(std::uintptr_t address) {
   if (!looksLikeClassType(mangled)) {
     return {};
   }
-  int status = 0;
-  const std::unique_ptr<char, decltype(&std::free)> demangled(
-      abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status), &std::free);
-  if (status != 0 || !demangled) {
-    return {};
-  }
-  return demangled.get();
+  return demangleName(mangled).value_or(std::string());
 }
 
 }  // namespace zentralog
