@@ -124,13 +124,7 @@ std::string defaultPrinter() {
     }
   }
   // The server's own default, when its configuration is readable.
-  const std::string conf = readTextFile("/etc/cups/printers.conf");
-  const std::size_t tag = conf.find("<DefaultPrinter ");
-  if (tag == std::string::npos) {
-    return {};
-  }
-  const std::size_t start = tag + 16;
-  return conf.substr(start, conf.find('>', start) - start);
+  return parseServerDefaultPrinter(readTextFile("/etc/cups/printers.conf"));
 }
 
 // The default printer, with its driver's version when its PPD names one.

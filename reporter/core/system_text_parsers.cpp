@@ -329,6 +329,16 @@ std::string parseDefaultPrinter(std::string_view lpoptions) {
   return printer;
 }
 
+std::string parseServerDefaultPrinter(std::string_view printersConf) {
+  constexpr std::string_view kTag = "<DefaultPrinter ";
+  const std::size_t tag = printersConf.find(kTag);
+  if (tag == std::string_view::npos) {
+    return {};
+  }
+  const std::string_view rest = printersConf.substr(tag + kTag.size());
+  return std::string(rest.substr(0, rest.find('>')));
+}
+
 std::string parsePpdFileVersion(std::string_view ppd) {
   std::string version;
   forEachLine(ppd, [&](std::string_view line) {

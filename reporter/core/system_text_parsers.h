@@ -72,6 +72,10 @@ std::string gecosFullName(std::string_view gecos);
 // when none is set.
 std::string parseDefaultPrinter(std::string_view lpoptions);
 
+// The name in the "<DefaultPrinter NAME>" section of a print server's printers
+// configuration; "" when there is none.
+std::string parseServerDefaultPrinter(std::string_view printersConf);
+
 // The quoted value of "*FileVersion:" in a printer's PPD text; "" when absent.
 std::string parsePpdFileVersion(std::string_view ppd);
 

@@ -117,6 +117,11 @@ TEST(SmallParsers, GecosPrinterLocale) {
   EXPECT_EQ(gecosFullName(""), "");
   EXPECT_EQ(parseDefaultPrinter("Dest Other\nDefault Lab_Printer/duplex\n"), "Lab_Printer/duplex");
   EXPECT_EQ(parseDefaultPrinter("Dest Other\n"), "");
+  EXPECT_EQ(parseServerDefaultPrinter("# written by the server\n<Printer Other>\n</Printer>\n"
+                                      "<DefaultPrinter Lab_Printer>\nState Idle\n"),
+            "Lab_Printer");
+  EXPECT_EQ(parseServerDefaultPrinter("<Printer Other>\n</Printer>\n"), "");
+  EXPECT_EQ(parseServerDefaultPrinter("<DefaultPrinter Cut"), "Cut");
   EXPECT_EQ(parsePpdFileVersion("*PPD-Adobe: \"4.3\"\n*FileVersion: \"1.2.3\"\n"), "1.2.3");
   EXPECT_EQ(parsePpdFileVersion("*FileVersion:  2.0 \r\n"), "2.0");
   EXPECT_EQ(parsePpdFileVersion("*PPD-Adobe: \"4.3\"\n"), "");
