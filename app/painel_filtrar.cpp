@@ -19,9 +19,6 @@ namespace {
 
 const QString kFiltrar = QStringLiteral("Filtrar");
 const QString kVerTodos = QStringLiteral("Ver todos");
-const QString kFullList = QStringLiteral(
-    "select CODIGOESPEC, ENSAIO, ESPECIFICACAO from ESPECIFICACOES order by ENSAIO, "
-    "ESPECIFICACAO");
 
 }  // namespace
 
@@ -46,7 +43,7 @@ TPainelFiltrar::TPainelFiltrar(TForm1& form) : QFrame(&form), form_(form) {
 
 void TPainelFiltrar::BitBtn7Click() {
   if (form_.BitBtn7->text() == kVerTodos) {
-    reopenList(kFullList);
+    reopenList(kSpecificationListSql);
     form_.LiberarBotoes();
     form_.BitBtn7->setText(kFiltrar);
     return;

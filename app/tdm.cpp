@@ -13,6 +13,10 @@
 
 TDM* DM = nullptr;
 
+const QString kSpecificationListSql = QStringLiteral(
+    "select CODIGOESPEC, ENSAIO, ESPECIFICACAO from ESPECIFICACOES order by ENSAIO, "
+    "ESPECIFICACAO");
+
 namespace {
 
 // Where the database lives unless ESPECIFICACOES_DATABASE says otherwise.
@@ -93,9 +97,7 @@ void TDM::createChain(const QString& suffix, const QString& listName, const QStr
 }
 
 void TDM::createSpecificationChain() {
-  createChain(QStringLiteral("Espec"), QStringLiteral("Especificacoes"),
-              QStringLiteral("select CODIGOESPEC, ENSAIO, ESPECIFICACAO from ESPECIFICACOES order "
-                             "by ENSAIO, ESPECIFICACAO"),
+  createChain(QStringLiteral("Espec"), QStringLiteral("Especificacoes"), kSpecificationListSql,
               kSpecificationFields, SQLDS_Espec, DSP_Espec, Especificacoes, DS_Espec);
   Especificacoes->setBeforeInsert(
       [this](dbx::TDataSet& DataSet) { EspecificacoesBeforeInsert(DataSet); });

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QString>
 
 #include "dbx/field_def.h"
 
@@ -67,5 +68,8 @@ class TDM : public QObject {
 
 // The data module while it exists, else null.
 extern TDM* DM;
+
+// The designed command text of SQLDS_Espec: every specification, in test and text order.
+extern const QString kSpecificationListSql;
 
 #endif  // APP_TDM_H_
