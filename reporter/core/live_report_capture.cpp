@@ -15,9 +15,11 @@ namespace zentralog {
 namespace {
 
 constexpr double kUnixEpochInBlockDays = 25569.0;
+// 1 January 10000: later days (and no number at all) are a damaged date.
+constexpr double kEndOfBlockDays = 2958466.0;
 
 std::optional<DateTimeParts> dateOfBlockDays(double days) {
-  if (days <= 0) {
+  if (!(days > 0 && days < kEndOfBlockDays)) {
     return std::nullopt;
   }
   const auto seconds = static_cast<std::int64_t>((days - kUnixEpochInBlockDays) * 86400.0);
