@@ -25,9 +25,6 @@ class TZentraProcessesList final {
   // left out. Never throws.
   void EnumerateProcesses();
 
-  // Takes records made elsewhere (tests), then sorts them by id.
-  void assign(std::vector<TZentraProcessInfo> processes);
-
   const std::vector<TZentraProcessInfo>& processes() const { return processes_; }
 
  private:

@@ -1,6 +1,7 @@
 // Reading the processes from /proc.
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <system_error>
@@ -62,7 +63,8 @@ void TZentraProcessesList::EnumerateProcesses() {
       found.push_back(std::move(process));
     }
   }
-  assign(std::move(found));
+  std::ranges::sort(found, {}, &TZentraProcessInfo::id);
+  processes_ = std::move(found);
 }
 
 }  // namespace zentralog
