@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/reporter/diag/jcl_blob.h"
+#include "tests/reporter/diag/reader_lookups.h"
 
 namespace zentralog {
 namespace {
@@ -92,10 +93,7 @@ TEST(TZLBinDebugScanner, DamagedTablesNeverCrash) {
       changed[at] = value;
       const TZLBinDebugScanner scanner(changed);
       for (std::uint32_t offset : {0x0u, 0x104u, 0x150u, 0x400u}) {
-        scanner.UnitNameAt(offset);
-        scanner.ProcedureNameAt(offset);
-        scanner.LineNumberAt(offset);
-        scanner.SourceNameAt(offset);
+        test::lookUpOutsideUnitsFindsNothing(scanner, offset);
       }
     }
   }

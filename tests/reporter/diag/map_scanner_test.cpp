@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/reporter/diag/reader_lookups.h"
+
 namespace zentralog {
 namespace {
 
@@ -98,10 +100,7 @@ TEST(TZLMapScanner, TextWithoutHeadersOrDamagedGivesEmptyTables) {
     SCOPED_TRACE(text);
     const TZLMapScanner scanner(text);
     for (std::uint32_t offset : {0u, 0x10u, 0x117u, 0xFFFFFFFFu}) {
-      scanner.UnitNameAt(offset);
-      scanner.ProcedureNameAt(offset);
-      scanner.LineNumberAt(offset);
-      scanner.SourceNameAt(offset);
+      test::lookUpOutsideUnitsFindsNothing(scanner, offset);
     }
   }
   EXPECT_EQ(TZLMapScanner("").UnitNameAt(0), "");
