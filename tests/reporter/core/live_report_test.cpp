@@ -155,20 +155,20 @@ TEST(LiveReport, AccessViolationMessageNamesTheModule) {
   processModules().EnumerateModules();
   const auto inProgram = reinterpret_cast<std::uintptr_t>(&locatedOwnStack);
   const std::string program(fileNameOf(fs::read_symlink("/proc/self/exe").string()));
-  const zl::EAccessViolation inModule(SIGSEGV, SEGV_MAPERR, inProgram, 0x10, false);
-  const zl::EAccessViolation outside(SIGSEGV, SEGV_MAPERR, 0x18, 0x20, true);
-  const std::runtime_error other("kept as thrown");
+  zl::EAccessViolation inModule(SIGSEGV, SEGV_MAPERR, inProgram, 0x10, false);
+  zl::EAccessViolation outside(SIGSEGV, SEGV_MAPERR, 0x18, 0x20, true);
+  std::runtime_error other("kept as thrown");
   struct Case {
     ExceptionObject exception;
     std::string expected;
   };
   const Case cases[] = {
-      {{const_cast<zl::EAccessViolation*>(&inModule), &typeid(inModule)},
+      {{&inModule, &typeid(inModule)},
        "Access violation at address " + formatHex(inProgram, 16) + " in module '" + program +
            "'. Read of address 0000000000000010"},
-      {{const_cast<zl::EAccessViolation*>(&outside), &typeid(outside)},
+      {{&outside, &typeid(outside)},
        "Access violation at address 0000000000000018. Write of address 0000000000000020"},
-      {{const_cast<std::runtime_error*>(&other), &typeid(other)}, "kept as thrown"},
+      {{&other, &typeid(other)}, "kept as thrown"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
