@@ -104,8 +104,7 @@ TDisassembledInstruction TDisAsm::DisassembleOne(std::uint64_t address,
   prefixIndex_ = 0;
   twoByteOpcode_ = false;
   std::string first;
-  const int opcode = readByte();
-  lastOpcode_ = static_cast<std::uint8_t>(opcode);
+  const int opcode = readOpcode();
   expand(tables_->oneByte[opcode], first);
 
   TDisassembledInstruction result;
@@ -138,6 +137,12 @@ std::uint64_t TDisAsm::readValue(int size) {
     value |= static_cast<std::uint64_t>(readByte()) << (8 * n);
   }
   return value;
+}
+
+int TDisAsm::readOpcode() {
+  const int opcode = readByte();
+  lastOpcode_ = static_cast<std::uint8_t>(opcode);
+  return opcode;
 }
 
 int TDisAsm::modrm() {
@@ -240,8 +245,7 @@ void TDisAsm::expandEscape(char code, char arg, std::string& out) {
       const int low = arg <= '9' ? arg - '0' : arg - 'a' + 10;
       state_.rex = static_cast<std::uint8_t>(0x40 | low);
       resetOperandSize();
-      const int opcode = readByte();
-      lastOpcode_ = static_cast<std::uint8_t>(opcode);
+      const int opcode = readOpcode();
       expand(tables_->oneByte[opcode], out);
       break;
     }
@@ -274,8 +278,7 @@ void TDisAsm::chainPrefix(std::string& out) {
   // A REX prefix counts only directly before the opcode.
   state_.rex = 0;
   resetOperandSize();
-  const int opcode = readByte();
-  lastOpcode_ = static_cast<std::uint8_t>(opcode);
+  const int opcode = readOpcode();
   expand(tables_->oneByte[opcode], out);
 }
 
@@ -304,8 +307,7 @@ const std::string* TDisAsm::pickPrefixed(const std::array<std::string, 4>& forms
 
 void TDisAsm::expandTwoByte(std::string& out) {
   twoByteOpcode_ = true;
-  const int opcode = readByte();
-  lastOpcode_ = static_cast<std::uint8_t>(opcode);
+  const int opcode = readOpcode();
   if (mode_ == X86Mode::k32) {
     expand(tables_->twoByte[opcode], out);
     return;
@@ -323,8 +325,7 @@ void TDisAsm::expandTwoByte(std::string& out) {
 }
 
 void TDisAsm::expandThreeByte(bool map3A, std::string& out) {
-  const int opcode = readByte();
-  lastOpcode_ = static_cast<std::uint8_t>(opcode);
+  const int opcode = readOpcode();
   const std::string* tpl = pickPrefixed((map3A ? tables_->map0F3A : tables_->map0F38)[opcode]);
   if (tpl == nullptr) {
     expandFallback(true, map3A ? 1 : 0, out);
@@ -346,8 +347,7 @@ void TDisAsm::expandVex(char form, std::string& out) {
     readByte();
     readByte();
   }
-  const int opcode = readByte();
-  lastOpcode_ = static_cast<std::uint8_t>(opcode);
+  const int opcode = readOpcode();
   if (map == 1) {
     const X86OpcodeLayout layout = twoByteOpcodeLayout(static_cast<std::uint8_t>(opcode));
     expandFallback(layout.hasModRM, layout.immediateBytes, out);

@@ -80,6 +80,8 @@ class TDisAsm {
  private:
   int readByte();
   std::uint64_t readValue(int size);
+  // Reads the next byte as the opcode that names the instruction (see lastOpcode_).
+  int readOpcode();
   int modrm();
   int sib();
   void expand(std::string_view tpl, std::string& out);
