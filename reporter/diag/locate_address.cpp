@@ -163,7 +163,7 @@ void LocateAddressLazy(TZentraModulesList& modules, std::uintptr_t address, TCod
   if (result.detail != dlModule && result.detail != dlNone) {
     return;
   }
-  TZentraModuleInfo* module = modules.LookupModuleOfAddress(address);
+  TZentraModuleInfo* module = result.module;
   if (module != nullptr && !module->externalSource() &&
       OpenExternalDebugSource(*module, module->externalSource())) {
     LocateAddress(modules, address, 0, result, false, true);
