@@ -17,6 +17,8 @@ class ByteReader {
   ByteReader() = default;
   explicit ByteReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
 
+  // All the bytes, whatever the position.
+  std::span<const std::uint8_t> data() const { return bytes_; }
   std::size_t position() const { return position_; }
   std::size_t size() const { return bytes_.size(); }
   std::size_t remaining() const { return bytes_.size() - position_; }

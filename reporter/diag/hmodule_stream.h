@@ -13,13 +13,9 @@ namespace zentralog {
 // record must outlive the stream.
 class THModuleStream final : public ByteReader {
  public:
-  explicit THModuleStream(std::span<const std::uint8_t> mapped)
-      : ByteReader(mapped), memory_(mapped) {}
+  explicit THModuleStream(std::span<const std::uint8_t> mapped) : ByteReader(mapped) {}
 
-  std::span<const std::uint8_t> Memory() const { return memory_; }
-
- private:
-  std::span<const std::uint8_t> memory_;
+  std::span<const std::uint8_t> Memory() const { return data(); }
 };
 
 }  // namespace zentralog
