@@ -2,18 +2,10 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 
-#include "app_test_main.h"
 #include "dbx/sql_connection.h"
 #include "dbx/sql_query.h"
-
-void useProcessLockFolder() {
-  if (!qEnvironmentVariableIsEmpty("FIREBIRD_LOCK"))
-    return;
-  static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/app-test-lock-XXXXXX"));
-  qputenv("FIREBIRD_LOCK", folder.path().toLocal8Bit());
-}
+#include "tests/dbx/isql_runner.h"
 
 AppTestDatabase::AppTestDatabase(const QString& seedSql)
     : folder_(QDir::tempPath() + QStringLiteral("/app-test-XXXXXX")) {
@@ -27,22 +19,11 @@ AppTestDatabase::AppTestDatabase(const QString& seedSql)
     error_ = QStringLiteral("cannot read ") + schema.fileName();
     return;
   }
-  const QByteArray script = "CREATE DATABASE '" + path_.toUtf8() +
-                            "' PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8;\n" + schema.readAll() +
-                            "\n" + seedSql.toUtf8() + "\nCOMMIT;\n";
-  QProcess isql;
-  isql.setProcessChannelMode(QProcess::MergedChannels);
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("ISC_USER"), QStringLiteral("SYSDBA"));
-  isql.setProcessEnvironment(environment);
-  isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-b"),
-                                         QStringLiteral("-ch"), QStringLiteral("UTF8")});
-  isql.write(script);
-  isql.closeWriteChannel();
-  isql.waitForFinished(-1);
-  ok_ = isql.exitStatus() == QProcess::NormalExit && isql.exitCode() == 0;
-  if (!ok_)
-    error_ = QString::fromUtf8(isql.readAll());
+  error_ = dbx::testing::runIsql(QStringLiteral("CREATE DATABASE '") + path_ +
+                                 QStringLiteral("' PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8;\n") +
+                                 QString::fromUtf8(schema.readAll()) + QStringLiteral("\n") +
+                                 seedSql + QStringLiteral("\nCOMMIT;\n"));
+  ok_ = error_.isEmpty();
 }
 
 AppTestDatabase::~AppTestDatabase() = default;

@@ -6,14 +6,11 @@
 #include <QTest>
 
 #include "tapplication.h"
-
-// Points the embedded engine at a lock folder of this process (unless one is set), so test
-// processes running at the same time do not share lock files.
-void useProcessLockFolder();
+#include "tests/dbx/isql_runner.h"
 
 #define APP_TEST_MAIN(TestClass)            \
   int main(int argc, char** argv) {         \
-    useProcessLockFolder();                 \
+    dbx::testing::processLockFolder();      \
     TApplication application(argc, argv);   \
     TestClass test;                         \
     return QTest::qExec(&test, argc, argv); \

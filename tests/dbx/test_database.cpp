@@ -4,23 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
+
+#include "tests/dbx/isql_runner.h"
 
 namespace dbx::testing {
 namespace {
 
-// One lock folder per test process, shared by the in-process engine and isql-fb, set before
-// the client library is first loaded.
-QString lockFolder() {
-  static const QString folder = [] {
-    if (!qEnvironmentVariableIsEmpty("FIREBIRD_LOCK"))
-      return qEnvironmentVariable("FIREBIRD_LOCK");
-    static QTemporaryDir created(QDir::tempPath() + "/dbx-test-lock-XXXXXX");
-    qputenv("FIREBIRD_LOCK", created.path().toLocal8Bit());
-    return created.path();
-  }();
-  return folder;
+// Runs an isql-fb script; false, with a gtest failure, when it fails.
+bool runReported(const QString& script, const QString& target) {
+  const QString failure = runIsql(script, target);
+  if (!failure.isEmpty())
+    ADD_FAILURE() << "isql-fb failed: " << failure.toStdString();
+  return failure.isEmpty();
 }
 
 }  // namespace
@@ -53,7 +48,7 @@ QStringList programParams(const QString& database) {
 
 TestDatabase::TestDatabase(const QString& script, Access access)
     : access_(access), folder_(QDir::tempPath() + "/dbx-test-XXXXXX") {
-  lockFolder();
+  processLockFolder();
   if (!folder_.isValid()) {
     ADD_FAILURE() << "cannot create a temporary folder";
     return;
@@ -65,11 +60,11 @@ TestDatabase::TestDatabase(const QString& script, Access access)
                                               QFileDevice::WriteOther | QFileDevice::ExeOther);
   }
   path_ = folder_.path() + "/database.fdb";
-  ok_ = runIsql("CREATE DATABASE '" + database() +
-                    "' USER 'SYSDBA' PASSWORD 'plumbfern' PAGE_SIZE 8192 DEFAULT CHARACTER SET "
-                    "UTF8;\n" +
-                    script,
-                QString());
+  ok_ = runReported("CREATE DATABASE '" + database() +
+                        "' USER 'SYSDBA' PASSWORD 'plumbfern' PAGE_SIZE 8192 DEFAULT CHARACTER SET "
+                        "UTF8;\n" +
+                        script,
+                    QString());
 }
 
 QString TestDatabase::database() const {
@@ -90,27 +85,7 @@ std::unique_ptr<TSQLConnection> TestDatabase::connect(const QString& name) const
 }
 
 bool TestDatabase::runScript(const QString& script) const {
-  return runIsql(script, database());
-}
-
-bool TestDatabase::runIsql(const QString& script, const QString& target) const {
-  QProcess isql;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("FIREBIRD_LOCK", lockFolder());
-  isql.setProcessEnvironment(environment);
-  QStringList arguments{"-q", "-b", "-ch", "UTF8", "-user", "SYSDBA", "-password", "plumbfern"};
-  if (!target.isEmpty())
-    arguments << target;
-  isql.start("isql-fb", arguments);
-  isql.write(script.toUtf8());
-  isql.closeWriteChannel();
-  if (!isql.waitForFinished(-1) || isql.exitStatus() != QProcess::NormalExit ||
-      isql.exitCode() != 0) {
-    ADD_FAILURE() << "isql-fb failed: " << isql.readAllStandardError().toStdString()
-                  << isql.readAllStandardOutput().toStdString();
-    return false;
-  }
-  return true;
+  return runReported(script, database());
 }
 
 }  // namespace dbx::testing

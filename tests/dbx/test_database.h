@@ -37,8 +37,6 @@ class TestDatabase {
   bool runScript(const QString& script) const;
 
  private:
-  bool runIsql(const QString& script, const QString& target) const;
-
   Access access_;
   QTemporaryDir folder_;
   QString path_;

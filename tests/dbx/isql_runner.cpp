@@ -1,0 +1,42 @@
+// isql-fb runs for test databases.
+#include "tests/dbx/isql_runner.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+namespace dbx::testing {
+
+QString processLockFolder() {
+  static const QString folder = [] {
+    if (!qEnvironmentVariableIsEmpty("FIREBIRD_LOCK"))
+      return qEnvironmentVariable("FIREBIRD_LOCK");
+    static QTemporaryDir created(QDir::tempPath() + "/dbx-test-lock-XXXXXX");
+    qputenv("FIREBIRD_LOCK", created.path().toLocal8Bit());
+    return created.path();
+  }();
+  return folder;
+}
+
+QString runIsql(const QString& script, const QString& target) {
+  QProcess isql;
+  isql.setProcessChannelMode(QProcess::MergedChannels);
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("FIREBIRD_LOCK", processLockFolder());
+  isql.setProcessEnvironment(environment);
+  QStringList arguments{"-q", "-b", "-ch", "UTF8", "-user", "SYSDBA", "-password", "plumbfern"};
+  if (!target.isEmpty())
+    arguments << target;
+  isql.start("isql-fb", arguments);
+  isql.write(script.toUtf8());
+  isql.closeWriteChannel();
+  if (!isql.waitForFinished(-1) || isql.exitStatus() != QProcess::NormalExit ||
+      isql.exitCode() != 0) {
+    const QString output = QString::fromUtf8(isql.readAll());
+    return output.isEmpty() ? QStringLiteral("isql-fb failed: ") + isql.errorString() : output;
+  }
+  return QString();
+}
+
+}  // namespace dbx::testing
