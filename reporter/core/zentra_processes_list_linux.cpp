@@ -30,10 +30,11 @@ bool describeProcess(std::uint32_t id, TZentraProcessInfo& process) {
   if (process.fileName.empty()) {
     return false;
   }
-  // Our own programs carry their description and version in a note; for other programs a
-  // version is only known from a name that carries one ("prog-2.1").
+  // Our own programs carry their description and version in a note, read when the full
+  // path is known (a bare command name names no file here); for other programs a version is
+  // only known from a name that carries one ("prog-2.1").
   if (const std::optional<ModuleDescription> described =
-          moduleDescriptionOfFile(process.fileName)) {
+          error ? std::nullopt : moduleDescriptionOfFile(process.fileName)) {
     process.description = described->description;
     process.version = described->version;
   } else if (fileNameOf(process.fileName).find('.') != std::string_view::npos) {
