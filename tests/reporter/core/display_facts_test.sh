@@ -6,4 +6,10 @@ set -euo pipefail
 . "$1"
 trap xvfb_stop EXIT
 xvfb_start
-ZENTRALOG_TEST_XVFB=1 "$2" --gtest_filter=ReadSystemFacts.DisplayOfTheXServer
+output=$(ZENTRALOG_TEST_XVFB=1 "$2" --gtest_filter=ReadSystemFacts.DisplayOfTheXServer)
+printf '%s\n' "$output"
+# A filter that matches nothing, or a skip, passes too: the case must have run and passed.
+grep -q '^\[  PASSED  \] 1 test\.$' <<<"$output"
+if grep -q '^\[  SKIPPED \]' <<<"$output"; then
+  exit 1
+fi
