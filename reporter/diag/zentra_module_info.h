@@ -94,8 +94,6 @@ class TZentraModuleInfo final {
   void setDebugData(std::uint16_t version, std::vector<std::uint8_t> stream, std::string password,
                     bool passwordValid);
   bool hasDebugData() const { return !debugStream_.empty(); }
-  std::uint16_t debugVersion() const { return debugVersion_; }
-  const std::string& debugPassword() const { return debugPassword_; }
   bool debugPasswordValid() const { return debugPasswordValid_; }
   EmbeddedDebugData embeddedDebugData() const;
   // Where the stream's units lie; built on first use. Not thread-safe.
