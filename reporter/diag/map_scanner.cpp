@@ -29,16 +29,6 @@ int hexValue(char c) {
   return -1;
 }
 
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && isBlank(text.front())) {
-    text.remove_prefix(1);
-  }
-  while (!text.empty() && isBlank(text.back())) {
-    text.remove_suffix(1);
-  }
-  return text;
-}
-
 // Each word occurs in the line, the first occurrence of each after that of the previous.
 bool matchesHeader(std::string_view line, const std::array<std::string_view, 4>& words) {
   std::size_t previous = 0;
@@ -127,7 +117,7 @@ class TZLMapScanner::Cursor {
   bool findHeader(const std::array<std::string_view, 4>& words) {
     const std::size_t start = position_;
     while (position_ < text_.size()) {
-      const std::string_view line = trimmed(restOfLine());
+      const std::string_view line = restOfLine();
       skipLine();
       if (matchesHeader(line, words)) {
         return true;
