@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string>
 
+#include "reporter/diag/replace_all.h"
+
 namespace zentralog {
 
 namespace {
@@ -94,13 +96,6 @@ std::string storedValue(std::string_view value, std::size_t valueColumn) {
     first = false;
   }
   return stored;
-}
-
-void replaceAll(std::string& text, std::string_view from, std::string_view to) {
-  for (std::size_t at = text.find(from); at != std::string::npos;
-       at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
 }
 
 }  // namespace

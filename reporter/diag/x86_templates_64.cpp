@@ -3,17 +3,12 @@
 
 #include <string_view>
 
+#include "reporter/diag/replace_all.h"
 #include "x86_template_text.h"
 
 namespace zentralog {
 
 namespace {
-
-void replaceAll(std::string& text, std::string_view from, std::string_view to) {
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
-}
 
 void adaptOneByte(std::array<std::string, 256>& t) {
   for (int opcode = 0; opcode < 256; ++opcode) {
