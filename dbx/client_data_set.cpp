@@ -97,15 +97,6 @@ void TClientDataSet::next() {
   moveTo(current_ + 1);
 }
 
-void TClientDataSet::prior() {
-  if (current_ <= 0) {
-    checkBrowseMode();
-    setCursorFlags(true, records_.isEmpty());
-    return;
-  }
-  moveTo(current_ - 1);
-}
-
 void TClientDataSet::moveTo(int row) {
   checkBrowseMode();
   if (row < 0 || row >= recordCount())

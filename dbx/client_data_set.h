@@ -50,10 +50,8 @@ class TClientDataSet : public TDataSet {
   // TDataSet:
   void first() override;
   void next() override;
-  void prior();
   void last();
   int recNo() const override { return current_ + 1; }
-  void setRecNo(int recNo) { moveTo(recNo - 1); }
   int recordCount() const override { return int(records_.size()); }
   QVariant fieldValue(int column) const override;
   void setFieldValue(int column, const QVariant& value) override;

@@ -36,14 +36,6 @@ void TDataSet::close() {
   });
 }
 
-void TDataSet::setActive(bool active) {
-  if (active) {
-    open();
-  } else {
-    close();
-  }
-}
-
 int TDataSet::fieldIndex(const QString& name) const {
   for (int i = 0; i < fieldDefs_.size(); ++i) {
     if (fieldDefs_[i].name.compare(name, Qt::CaseInsensitive) == 0)

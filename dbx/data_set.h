@@ -35,7 +35,6 @@ class TDataSet : public QObject {
 
   void open();
   void close();
-  void setActive(bool active);
   bool active() const { return state_ != DataSetState::kInactive; }
   DataSetState state() const { return state_; }
 
@@ -106,7 +105,6 @@ class TDataSet : public QObject {
   // returns for each field the index of its column in described. Raises "<name>: Field 'X'
   // not found" for a persistent field the result does not have.
   QList<int> bindFields(const QList<TFieldDef>& described);
-  const QList<TFieldDef>& persistentFields() const { return persistentFields_; }
   void notify(DataEventKind kind, int info = -1);
   // Runs change between kBeforeDataSetChange and kDataSetChange, also when it throws.
   void changeDataSet(const std::function<void()>& change);

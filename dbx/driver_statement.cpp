@@ -35,10 +35,6 @@ int DriverStatement::columnCount() const {
   return session_.api().columnCount(statement_);
 }
 
-int DriverStatement::parameterCount() const {
-  return session_.api().parameterCount(statement_);
-}
-
 void DriverStatement::bind(int index, const QVariant& value) {
   QByteArray storage;
   const DbxValue converted = fromVariant(value, &storage);

@@ -24,7 +24,6 @@ class DriverStatement {
 
   QList<TFieldDef> fieldDefs() const;
   int columnCount() const;
-  int parameterCount() const;
   void bind(int index, const QVariant& value);
   void execute();
   qint64 rowsAffected();
