@@ -1,15 +1,13 @@
 // Whether a debugger watches the process: a tracer is attached.
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "reporter/core/pipeline_failures.h"
+#include "reporter/core/text_file.h"
 
 namespace zentralog {
 
 bool isDebuggerAttached() {
-  std::ifstream in("/proc/self/status");
-  const std::string status((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string status = readTextFile("/proc/self/status");
   const std::size_t at = status.find("TracerPid:");
   if (at == std::string::npos) {
     return false;

@@ -4,12 +4,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <typeinfo>
 
 #include "platform/readable_memory.h"
 #include "reporter/core/class_chain.h"
+#include "reporter/core/text_file.h"
 #include "reporter/core/thread_identity_linux.h"
 
 namespace zentralog {
@@ -22,8 +21,7 @@ ReporterStartupFacts& facts() {
 }
 
 std::vector<std::string> commandLine() {
-  std::ifstream in("/proc/self/cmdline", std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string text = readTextFile("/proc/self/cmdline");
   std::vector<std::string> arguments;
   std::size_t start = 0;
   while (start < text.size()) {
