@@ -3,34 +3,21 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "probe_run.h"
+
 namespace {
 
-struct ProbeRun {
-  std::string output;
-  int status = 0;  // as pclose gives it
-};
+using zltest::ProbeRun;
 
 ProbeRun runProbe(const char* scenario) {
   setenv("ZL_CAUGHT_SCENARIO", scenario, 1);
   // A console program for the reporter.
   unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
-  ProbeRun run;
-  FILE* pipe = popen("exec '" CAUGHT_EXCEPTIONS_PROBE "'", "r");
-  if (pipe == nullptr) {
-    ADD_FAILURE() << "cannot start the probe";
-    return run;
-  }
-  char buffer[4096];
-  for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-    run.output.append(buffer, got);
-  }
-  run.status = pclose(pipe);
-  return run;
+  return zltest::runShellCommand("exec '" CAUGHT_EXCEPTIONS_PROBE "'");
 }
 
 void expectScenarios(

@@ -5,11 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
+
+#include "probe_run.h"
 
 namespace {
 
@@ -17,10 +18,7 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-struct ProbeRun {
-  std::string output;  // standard output and error together
-  int status = 0;      // as waitpid gives it
-};
+using zltest::ProbeRun;
 
 // The thread ids of the probe's "worker <id> class <name> object <this|other>" lines, each
 // with the rest of its line.
@@ -45,23 +43,12 @@ class QThreadCaptureTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(folder_); }
 
-  // Runs the probe's `scenario` in the test's folder, its log there too, no display.
+  // Runs the probe's `scenario` in the test's folder, its log there too, no display; the
+  // output holds its standard output and error together.
   ProbeRun runProbe(const std::string& scenario) const {
-    const std::string command =
+    return zltest::runShellCommand(
         "cd '" + folder_.string() + "' && exec env -u DISPLAY -u WAYLAND_DISPLAY" +
-        " ZL_PROBE_LOG_DIR='" + folder_.string() + "' '" QTHREAD_PROBE "' " + scenario + " 2>&1";
-    ProbeRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-      ADD_FAILURE() << "cannot start the probe";
-      return run;
-    }
-    char buffer[4096];
-    for (size_t got; (got = fread(buffer, 1, sizeof(buffer), pipe)) > 0;) {
-      run.output.append(buffer, got);
-    }
-    run.status = pclose(pipe);
-    return run;
+        " ZL_PROBE_LOG_DIR='" + folder_.string() + "' '" QTHREAD_PROBE "' " + scenario + " 2>&1");
   }
 
   fs::path logPath() const { return folder_ / "qthread_probe.elf"; }
