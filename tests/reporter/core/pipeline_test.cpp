@@ -252,9 +252,10 @@ TEST_F(PipelineTest, EightThreadsAreHandledOneAtATimeAndNoneIsLost) {
 TEST_F(PipelineTest, BurstOfThreeErrorsRestartsWithTheSameArguments) {
   const fs::path marker = folder_ / "restarted";
   const ProbeRun run = runProbe({"restart", marker.string(), "second argument"});
-  EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1) << run.output;
-  EXPECT_THAT(run.output, HasSubstr("error 2\n"));
-  EXPECT_THAT(run.output, Not(HasSubstr("error 3")));
+  // Without the restart no marker would ever come: the wait below must not start then.
+  ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1) << run.output;
+  ASSERT_THAT(run.output, HasSubstr("error 2\n"));
+  ASSERT_THAT(run.output, Not(HasSubstr("error 3")));
   // The restarted program runs in a session of its own; wait for its marker.
   while (!fs::exists(marker)) {
     usleep(10000);
