@@ -1,6 +1,6 @@
 // especificacoes: the table of test specifications of a quality-control laboratory.
 #include "dbx/driver/dbx_driver.h"
-#include "reporter/core/result_code_sections.h"
+#include "reporter/capture/result_code_sections.h"
 #include "run_especificacoes.h"
 #include "tapplication.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "reporter/config/zentra_module_options.h"
-#include "reporter/core/bug_report.h"
-#include "reporter/core/system_facts.h"
+#include "reporter/report/bug_report.h"
+#include "reporter/report/system_facts.h"
 
 namespace zentralog {
 namespace {
@@ -57,7 +57,7 @@ CapturedReport fullReport() {
     report.processes.push_back(
         {i, "/usr/sbin/process" + std::to_string(i), "", "", 4096 * i, 32, 3});
   }
-  report.context = zl::SavedContext{};
+  report.context = platform::SavedContext{};
   report.dump = ReportMemoryDump{0x7FFC0000, std::vector<std::uint8_t>(128, 0x41), 0x401A2B,
                                  std::vector<std::uint8_t>(256, 0x90)};
   for (int i = 0; i < 40; ++i) {

@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "platform/thread_stack.h"
-#include "reporter/diag/call_stack_scan.h"
-#include "reporter/diag/zentra_modules_list.h"
+#include "reporter/callstack/call_stack_scan.h"
+#include "reporter/debuginfo/zentra_modules_list.h"
 
 extern char** environ;
 

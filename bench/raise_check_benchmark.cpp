@@ -9,10 +9,10 @@
 
 #include <stdexcept>
 
-#include "reporter/core/capture_activity.h"
-#include "reporter/core/external_exceptions.h"
-#include "reporter/core/fault_mapping_linux.h"
-#include "reporter/core/handler_frames.h"
+#include "reporter/capture/capture_activity.h"
+#include "reporter/capture/external_exceptions.h"
+#include "reporter/capture/fault_mapping_linux.h"
+#include "reporter/capture/handler_frames.h"
 
 namespace {
 
@@ -46,11 +46,11 @@ int (*volatile g_faultAtDepth)(int) = faultAtDepth;
 template <typename Exception>
 void raiseAndCatch(benchmark::State& state, int (*raise)(int), bool active, bool emptyCache) {
   const int depth = static_cast<int>(state.range(0));
-  zl::setCaptureActive(active);
+  zentralog::setCaptureActive(active);
   int64_t caught = 0;
   for (auto _ : state) {
     if (emptyCache) {
-      zl::verdictCache().clear();
+      zentralog::verdictCache().clear();
     }
     try {
       benchmark::DoNotOptimize(raise(depth));
@@ -58,7 +58,7 @@ void raiseAndCatch(benchmark::State& state, int (*raise)(int), bool active, bool
       ++caught;
     }
   }
-  zl::setCaptureActive(false);
+  zentralog::setCaptureActive(false);
   if (caught != state.iterations()) {
     state.SkipWithError("an exception was not caught");
   }
@@ -88,11 +88,11 @@ void BM_PlainThrow(benchmark::State& state) {
 }
 
 void BM_FaultToException(benchmark::State& state) {
-  if (!zl::installFaultMapping()) {
+  if (!zentralog::installFaultMapping()) {
     state.SkipWithError("fault mapping could not be installed");
     return;
   }
-  raiseAndCatch<zl::EAccessViolation>(state, faultAtDepth, true, false);
+  raiseAndCatch<zentralog::EAccessViolation>(state, faultAtDepth, true, false);
 }
 
 BENCHMARK(BM_PlainThrow)->Arg(5);

@@ -13,7 +13,7 @@
 
 #include "platform/elf_image.h"
 #include "platform/mapped_file.h"
-#include "reporter/diag/x86_decoder.h"
+#include "reporter/x86/x86_decoder.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "reporter/config/ascii_case.h"
+#include "reporter/support/ascii_case.h"
 
 namespace zentralog {
 

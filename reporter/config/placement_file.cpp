@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "reporter/config/ascii_case.h"
 #include "reporter/config/user_folders.h"
+#include "reporter/support/ascii_case.h"
 
 namespace zentralog {
 

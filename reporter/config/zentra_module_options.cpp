@@ -7,8 +7,8 @@
 #include "reporter/config/options_stream.h"
 #include "reporter/config/own_module.h"
 #include "reporter/config/user_folders.h"
-#include "reporter/config/whole_file.h"
 #include "reporter/config/zentra_errors.h"
+#include "reporter/support/whole_file.h"
 
 namespace zentralog {
 

@@ -12,7 +12,7 @@
 #include <memory>
 #include <mutex>
 
-#include "reporter/core/active_window_texts.h"
+#include "reporter/report/active_window_texts.h"
 
 namespace zentralog {
 

@@ -9,7 +9,7 @@
 
 #include "platform/elf_image.h"
 #include "platform/mapped_file.h"
-#include "reporter/diag/cpp_symbol_name.h"
+#include "reporter/debuginfo/cpp_symbol_name.h"
 
 namespace zlbuild {
 

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "reporter/config/whole_file.h"
+#include "reporter/support/whole_file.h"
 
 extern char** environ;
 

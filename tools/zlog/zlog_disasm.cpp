@@ -10,7 +10,7 @@
 #include "hex_address.h"
 #include "platform/elf_image.h"
 #include "platform/mapped_file.h"
-#include "reporter/diag/cpp_symbol_name.h"
+#include "reporter/debuginfo/cpp_symbol_name.h"
 
 namespace zlog {
 

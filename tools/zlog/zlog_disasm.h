@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "reporter/diag/x86_decoder.h"
+#include "reporter/x86/x86_decoder.h"
 
 namespace zlog {
 

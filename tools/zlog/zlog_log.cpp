@@ -7,7 +7,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "reporter/diag/log_file.h"
+#include "reporter/log/log_file.h"
 
 namespace zlog {
 

@@ -8,7 +8,7 @@
 #include <ostream>
 #include <string>
 
-#include "reporter/diag/log_file.h"
+#include "reporter/log/log_file.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "reporter/diag/code_location.h"
-#include "reporter/diag/embedded_debug_data.h"
-#include "reporter/diag/map_scanner.h"
+#include "reporter/debuginfo/code_location.h"
+#include "reporter/debuginfo/embedded_debug_data.h"
+#include "reporter/debuginfo/map_scanner.h"
 #include "tools/zlbuild/map_file_writer.h"
 
 namespace zlbuild {

@@ -13,11 +13,11 @@
 
 #include "platform/elf_image.h"
 #include "platform/mapped_file.h"
-#include "reporter/diag/code_location.h"
-#include "reporter/diag/locate_address.h"
-#include "reporter/diag/module_description.h"
-#include "reporter/diag/zentra_module_info.h"
-#include "reporter/diag/zentra_modules_list.h"
+#include "reporter/debuginfo/code_location.h"
+#include "reporter/debuginfo/locate_address.h"
+#include "reporter/debuginfo/module_description.h"
+#include "reporter/debuginfo/zentra_module_info.h"
+#include "reporter/debuginfo/zentra_modules_list.h"
 
 namespace zlog {
 namespace {

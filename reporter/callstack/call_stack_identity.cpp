@@ -1,0 +1,33 @@
+#include "reporter/callstack/call_stack_identity.h"
+
+#include <cstdio>
+
+namespace zentralog {
+
+std::uint16_t crc16Xmodem(std::string_view bytes) {
+  std::uint16_t crc = 0;
+  for (const char c : bytes) {
+    crc ^= static_cast<std::uint16_t>(static_cast<std::uint8_t>(c) << 8);
+    for (int bit = 0; bit < 8; ++bit) {
+      crc = (crc & 0x8000) != 0 ? static_cast<std::uint16_t>((crc << 1) ^ 0x1021)
+                                : static_cast<std::uint16_t>(crc << 1);
+    }
+  }
+  return crc;
+}
+
+std::string callStackIdentity(std::string_view className, const TZentraStackList& stack) {
+  std::string text(className);
+  for (std::size_t i = 0; i < stack.size(); ++i) {
+    const TStackRow& row = stack[i];
+    if (row.detail == dlLine && row.threadId == stack[0].threadId) {
+      text += row.unitName + row.className + row.procedureName +
+              std::to_string(row.linesFromProcedureStart);
+    }
+  }
+  char digits[5];
+  std::snprintf(digits, sizeof(digits), "%04X", crc16Xmodem(text));
+  return digits;
+}
+
+}  // namespace zentralog

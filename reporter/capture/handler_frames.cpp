@@ -1,0 +1,136 @@
+#include "reporter/capture/handler_frames.h"
+
+#include <unwind.h>
+
+#include <atomic>
+#include <new>
+
+#include "reporter/capture/frame_personality.h"
+#include "reporter/capture/lsda_reader.h"
+#include "reporter/capture/process_phases.h"
+#include "reporter/capture/result_code_boundaries.h"
+#include "reporter/capture/thread_body_guard.h"
+
+namespace zentralog {
+
+namespace {
+
+std::atomic<uint64_t> g_walks{0};
+
+struct Walk {
+  const ThrownException* thrown;
+  // Go on past the first catching frame and count them all.
+  bool countEveryCatchingFrame;
+  HandlerVerdict verdict;
+};
+
+_Unwind_Reason_Code judgeFrame(_Unwind_Context* context, void* argument) {
+  Walk& walk = *static_cast<Walk*>(argument);
+  const auto* lsda = static_cast<const uint8_t*>(_Unwind_GetLanguageSpecificData(context));
+  if (lsda == nullptr) {
+    return _URC_NO_REASON;
+  }
+  int beforeInstruction = 0;
+  uintptr_t ip = _Unwind_GetIPInfo(context, &beforeInstruction);
+  if (!beforeInstruction) {
+    --ip;
+  }
+  const uintptr_t regionStart = _Unwind_GetRegionStart(context);
+  HandlerVerdict& verdict = walk.verdict;
+  HandlerFrameKind kind = HandlerFrameKind::kNone;
+  switch (classifyLsdaFrame(lsda, regionStart, ip, *walk.thrown->type, walk.thrown->object)) {
+    case LsdaFrameVerdict::kPasses:
+    case LsdaFrameVerdict::kUnreadable:
+      return _URC_NO_REASON;
+    case LsdaFrameVerdict::kTerminate:
+      // Only the C++ personality terminates at a gap in the table; the C personality
+      // (cleanups of C code built with -fexceptions) lets the exception pass. Asked only
+      // here, as the lookup costs a second search for the frame description.
+      return usesCxxPersonality(ip) ? _URC_NORMAL_STOP : _URC_NO_REASON;
+    case LsdaFrameVerdict::kCatchAll:
+      kind = HandlerFrameKind::kCatchAll;
+      break;
+    case LsdaFrameVerdict::kCatchByClass:
+      kind = HandlerFrameKind::kCatchByClass;
+      break;
+  }
+  // A thread body's guard raises what it catches again: the exception escapes the thread
+  // body. Caught by nothing else, it is the guard's to report.
+  if (regionStart == reinterpret_cast<uintptr_t>(&zlGuardedThreadBody)) {
+    if (verdict.catchingFrames == 0) {
+      verdict.catchKind = CatchKind::kThreadCatchAll;
+    }
+    return _URC_NORMAL_STOP;
+  }
+  if (++verdict.catchingFrames > 1) {
+    return _URC_NO_REASON;
+  }
+  // The first catching frame settles the verdict, as it settles the unwinder's search:
+  // unless every catching frame is counted, the frames above it are not read. An entry
+  // point that turns the exception into a result code catches it only to swallow it: that
+  // is reported.
+  if (isResultCodeBoundary(regionStart)) {
+    verdict.firstKind = HandlerFrameKind::kSafecall;
+    verdict.catchKind = CatchKind::kSafecall;
+    return _URC_NORMAL_STOP;
+  }
+  verdict.handled = true;
+  verdict.firstKind = kind;
+  return walk.countEveryCatchingFrame ? _URC_NO_REASON : _URC_NORMAL_STOP;
+}
+
+}  // namespace
+
+HandlerVerdict IsHandledByApplication(const ThrownException& thrown, uintptr_t address,
+                                      uintptr_t handlerAnchor) {
+  const bool startupOrShutdown = isInitialisationOrFinalisation();
+  const VerdictKey key{thrown.type, address, handlerAnchor, startupOrShutdown};
+  HandlerVerdict verdict;
+  if (verdictCache().lookup(key, verdict)) {
+    return verdict;
+  }
+  g_walks.fetch_add(1, std::memory_order_relaxed);
+  Walk walk{&thrown, startupOrShutdown, {}};
+  _Unwind_Backtrace(judgeFrame, &walk);
+  // While starting up or shutting down, a single catching frame is not enough: the
+  // exception is reported.
+  if (startupOrShutdown && walk.verdict.catchingFrames == 1) {
+    walk.verdict.handled = false;
+  }
+  verdictCache().store(key, walk.verdict);
+  return walk.verdict;
+}
+
+uintptr_t handlerAnchor(uintptr_t stackPosition, uintptr_t framePointer, uintptr_t stackTop) {
+  constexpr int kMaxLinks = 256;
+  uintptr_t digest = stackPosition;
+  if (stackPosition == 0) {
+    return digest;
+  }
+  uintptr_t frame = framePointer;
+  for (int i = 0; i < kMaxLinks; ++i) {
+    if (frame < stackPosition || frame % sizeof(uintptr_t) != 0 ||
+        frame + 2 * sizeof(uintptr_t) > stackTop) {
+      break;
+    }
+    const auto* link = reinterpret_cast<const uintptr_t*>(frame);
+    digest = (digest ^ link[1]) * 0x100000001b3ULL + static_cast<uintptr_t>(i);
+    if (link[0] <= frame) {
+      break;
+    }
+    frame = link[0];
+  }
+  return digest;
+}
+
+VerdictCache& verdictCache() {
+  alignas(VerdictCache) static unsigned char storage[sizeof(VerdictCache)];
+  static VerdictCache* const cache = new (storage) VerdictCache;
+  return *cache;
+}
+
+uint64_t handlerFrameWalks() {
+  return g_walks.load(std::memory_order_relaxed);
+}
+
+}  // namespace zentralog

@@ -1,0 +1,22 @@
+#include "reporter/debuginfo/debug_info_map.h"
+
+#include <filesystem>
+
+#include "reporter/debuginfo/debug_file_name.h"
+#include "reporter/debuginfo/zentra_module_info.h"
+
+namespace zentralog {
+
+TZLDebugInfoMap::TZLDebugInfoMap(const TZentraModuleInfo& module) : TZLDebugInfoSource(module) {
+  const std::string fileName = debugFileName(module.fileName(), ".map");
+  std::error_code error;
+  hasData_ = std::filesystem::is_regular_file(fileName, error);
+  if (!hasData_) {
+    return;
+  }
+  const std::optional<std::vector<std::uint8_t>> bytes = readWholeFile(fileName);
+  scanner_ = std::make_unique<TZLMapScanner>(bytes ? std::string(bytes->begin(), bytes->end())
+                                                   : std::string());
+}
+
+}  // namespace zentralog

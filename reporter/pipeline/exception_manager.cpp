@@ -1,0 +1,192 @@
+#include "reporter/pipeline/exception_manager.h"
+
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "platform/thread_identity_linux.h"
+#include "reporter/capture/capture_activity.h"
+#include "reporter/capture/capture_thread_state.h"
+#include "reporter/capture/raise_check.h"
+#include "reporter/capture/raise_stack_copy.h"
+#include "reporter/config/current_options.h"
+#include "reporter/config/option_flags.h"
+#include "reporter/config/own_module.h"
+#include "reporter/hooking/module_exports.h"
+#include "reporter/pipeline/address_space_reserve.h"
+#include "reporter/pipeline/event_posting.h"
+#include "reporter/pipeline/exception_thread.h"
+
+namespace zentralog {
+
+namespace {
+
+constexpr std::string_view kSafecallPrefix = "[SafeCall Exception]: ";
+
+// Set while the thread runs a handling: on the capturing thread for the whole of
+// HandleCapturedException, on a handling thread for its life.
+thread_local bool t_handling = false;
+
+// Sets the handling byte for the handling's duration.
+class ScopedHandling final {
+ public:
+  ScopedHandling() { t_handling = true; }
+  ~ScopedHandling() { t_handling = false; }
+  ScopedHandling(const ScopedHandling&) = delete;
+  ScopedHandling& operator=(const ScopedHandling&) = delete;
+};
+
+// Gives the address-space reserve back to the process for the handling's duration.
+class ScopedReserveRelease final {
+ public:
+  ScopedReserveRelease() { releaseAddressSpace(); }
+  ~ScopedReserveRelease() { reserveAddressSpace(); }
+  ScopedReserveRelease(const ScopedReserveRelease&) = delete;
+  ScopedReserveRelease& operator=(const ScopedReserveRelease&) = delete;
+};
+
+// Runs the pipeline on a handling thread; the calling thread runs posted events meanwhile.
+bool processOnHandlingThread(const CapturedArguments& arguments, TExceptNotifyParams& params) {
+  std::optional<TExceptionThread> handling;
+  setWaitingThread(platform::currentThreadId());
+  try {
+    handling.emplace([&arguments, &params] {
+      t_handling = true;
+      return ProcessException(arguments, params);
+    });
+  } catch (const std::system_error&) {
+    // No thread could be made: handle on this thread.
+    setWaitingThread(0);
+    return ProcessException(arguments, params);
+  }
+  while (handling->running()) {
+    runPostedEvent();
+    handling->waitStep();
+  }
+  runPostedEvent();
+  const bool result = handling->waitFor();
+  setWaitingThread(0);
+  return result;
+}
+
+// An exception that an entry point turns into a result code carries the mark in its
+// message from here on, so that the same failure raised again from that code's text is
+// known to be reported already.
+void markSafecallMessage(const ExceptionObject& exception) {
+  const std::string message = exception.message();
+  if (message.find(kSafecallPrefix) == std::string::npos) {
+    exception.replaceMessage(std::string(kSafecallPrefix) + message);
+  }
+}
+
+bool isSafecallConverted(const ExceptionObject& exception) {
+  return exception.message().starts_with(kSafecallPrefix) &&
+         !hasFlag(CurrentZentraLogOptions().HandlingFlags(),
+                  HandlingFlag::kCaptureHandledOsExceptions);
+}
+
+using ExceptionManagerFunction = bool (*)(void*, const std::type_info*, void*, std::uint8_t,
+                                          std::uintptr_t);
+
+}  // namespace
+
+std::recursive_mutex& handlingLock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
+bool isHandlingThread() {
+  return t_handling;
+}
+
+TExceptNotifyParams paramsWithRaiseStack(std::uintptr_t address) {
+  TExceptNotifyParams params;
+  params.raiseStack.resize(zentralog::RaiseStackCopy::kCapacity);
+  const zentralog::RaiseStackCopyInfo copy = zentralog::raiseStackCopy().read(params.raiseStack);
+  if (copy.threadId == platform::currentThreadId() && copy.raiseAddress == address) {
+    params.raiseStack.resize(copy.size);
+  } else {
+    params.raiseStack.clear();
+  }
+  return params;
+}
+
+bool HandleCapturedException(const CapturedArguments& arguments, TExceptNotifyParams params) {
+  if (!zentralog::isCaptureActive() || arguments.exception.descendsFrom("EAbort")) {
+    return true;
+  }
+  // A capture on a thread that is already handling one is swallowed; checked before the
+  // lock, which the waiting capturing thread holds while its handling thread runs.
+  if (t_handling) {
+    return false;
+  }
+  const ScopedReserveRelease reserve;
+  const std::lock_guard<std::recursive_mutex> guard(handlingLock());
+  const ScopedHandling handling;
+  if (isSafecallConverted(arguments.exception)) {
+    return false;
+  }
+  if (!CurrentZentraLogOptions().HandlingEnabled()) {
+    return true;
+  }
+  zentralog::CaptureThreadState& state = zentralog::currentCaptureThreadState();
+  if (params.threadId == 0) {
+    params.threadId = platform::currentThreadId();
+  }
+  // What the caller did not give comes from this thread's own records.
+  if (params.stackTop == 0) {
+    params.stackTop = state.stackTop;
+  }
+  if (params.stackLow == 0) {
+    params.stackLow = state.faultStackPosition;
+  }
+  if (params.context == nullptr && state.savedContext.full) {
+    params.context = &state.savedContext;
+  }
+  // Read on the capturing thread, before it waits for the handling thread.
+  params.activeWindow = readActiveWindowTexts();
+  const bool result = processOnHandlingThread(arguments, params);
+  state.faultStackPosition = 0;
+  state.savedContext.full = false;
+  if (arguments.catchKind == zentralog::CatchKind::kSafecall) {
+    markSafecallMessage(arguments.exception);
+  }
+  return result;
+}
+
+}  // namespace zentralog
+
+extern "C" bool ExceptionManager(void* object, const std::type_info* type, void* address,
+                                 std::uint8_t kind, std::uintptr_t module) {
+  using namespace zentralog;
+  if (!zentralog::isCaptureActive()) {
+    return true;
+  }
+  // A handling thread must not wait for the lock its capturing thread holds.
+  if (t_handling) {
+    return false;
+  }
+  const std::lock_guard<std::recursive_mutex> guard(handlingLock());
+  if (const auto forward =
+          reinterpret_cast<ExceptionManagerFunction>(mainProgramExport("ExceptionManager"))) {
+    return forward(object, type, address, kind, currentModuleLoadAddress());
+  }
+  CapturedArguments arguments;
+  arguments.exception =
+      object == nullptr && type == nullptr ? caughtException() : ExceptionObject{object, type};
+  // The last raised object carries no type here, so it cannot stand in for an object that
+  // is not manageable: such an exception is left to the caller.
+  if (!arguments.exception.isManageable()) {
+    return true;
+  }
+  const zentralog::LastRaised last = zentralog::lastRaised();
+  arguments.address = address != nullptr ? reinterpret_cast<std::uintptr_t>(address) : last.address;
+  arguments.returnAddress = address == nullptr && last.returnAddress;
+  arguments.module = module;
+  arguments.kind = static_cast<TExceptionKind>(kind);
+  zentralog::CaptureThreadState& state = zentralog::currentCaptureThreadState();
+  if (state.faultStackPosition == 0) {
+    state.faultStackPosition = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  }
+  return HandleCapturedException(arguments, paramsWithRaiseStack(arguments.address));
+}

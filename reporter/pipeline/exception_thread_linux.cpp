@@ -1,0 +1,46 @@
+#include "reporter/pipeline/exception_thread.h"
+
+#include <sys/resource.h>
+
+#include <chrono>
+
+#include "platform/thread_identity_linux.h"
+#include "reporter/threads/thread_start_wrapper.h"
+
+namespace zentralog {
+
+TExceptionThread::TExceptionThread(std::function<bool()> body) {
+  const zentralog::ScopedReporterThreadCreation reporterThread;
+  thread_ = std::thread([this, body = std::move(body)] {
+    // Refused without the right to raise priorities: the thread then keeps its own.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(platform::currentThreadId()), -19);
+    try {
+      result_ = body();
+    } catch (...) {
+      result_ = true;
+    }
+    {
+      const std::lock_guard<std::mutex> guard(lock_);
+      running_.store(false, std::memory_order_release);
+    }
+    finished_.notify_all();
+  });
+}
+
+TExceptionThread::~TExceptionThread() {
+  if (thread_.joinable()) {
+    thread_.join();
+  }
+}
+
+void TExceptionThread::waitStep() {
+  std::unique_lock<std::mutex> guard(lock_);
+  finished_.wait_for(guard, std::chrono::milliseconds(10), [this] { return !running(); });
+}
+
+bool TExceptionThread::waitFor() {
+  thread_.join();
+  return result_;
+}
+
+}  // namespace zentralog

@@ -1,0 +1,155 @@
+#include "reporter/pipeline/pipeline_failures.h"
+
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <mutex>
+
+#include "platform/readable_memory.h"
+#include "reporter/callstack/internal_error_stack_text.h"
+#include "reporter/capture/exception_object.h"
+#include "reporter/config/own_module.h"
+#include "reporter/debuginfo/locate_address.h"
+#include "reporter/debuginfo/zentra_modules_list.h"
+#include "reporter/pipeline/live_report_facts.h"
+#include "reporter/report/report_formatters.h"
+#include "reporter/report/system_text_parsers.h"
+#include "reporter/support/text_file.h"
+
+namespace zentralog {
+
+namespace {
+
+constexpr std::string_view kReporterVersion = "6.0.6";
+constexpr std::string_view kBuiltWith = "GNU C++ " __VERSION__;
+
+struct FailureState {
+  std::mutex lock;
+  TZentraLogWarning warning;
+  std::uintptr_t exceptionAddress = 0;
+  std::string exceptionClass;
+};
+
+FailureState& failureState() {
+  static FailureState state;
+  return state;
+}
+
+// "$xx " for each of the 32 bytes at `address`; empty when they cannot all be read.
+std::string dumpAt(std::uintptr_t address) {
+  constexpr std::size_t kBytes = 32;
+  if (address == 0 || address > UINTPTR_MAX - (kBytes - 1) ||
+      !platform::IsReadable(reinterpret_cast<const void*>(address), kBytes)) {
+    return {};
+  }
+  std::string text;
+  for (std::size_t i = 0; i < kBytes; ++i) {
+    text += "$" + formatHex(*reinterpret_cast<const std::uint8_t*>(address + i), 2) + " ";
+  }
+  return text;
+}
+
+std::string crashText(std::string_view section, const ExceptionObject& failure,
+                      std::string_view message) {
+  FailureState& state = failureState();
+  TCodeLocation location;
+  LocateAddress(processModules(), state.exceptionAddress, 0, location, true, true);
+  const std::string osType = parsePrettyName(readTextFile("/etc/os-release"));
+  const auto frame = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  std::string text;
+  text += "Version   : " + std::string(kReporterVersion) + "\r\n";
+  text += "Date      : " + formatDateTime(localDateTime(std::chrono::system_clock::now())) + "\r\n";
+  text += "OS        : " + osType + "\r\n";
+  text += "RAD       : " + std::string(kBuiltWith) + "\r\n";
+  text += "Dump      : " + dumpAt(state.exceptionAddress) + "\r\n";
+  text += "Section   : " + std::string(section) + "\r\n";
+  text += "LastExcept: " + state.exceptionClass + "\r\n";
+  text += "Address   : " + formatHex(state.exceptionAddress, 16) + " " + location.procedureName +
+          "\r\n";
+  text += "Exception : " + failure.className() + "\r\n";
+  text += "Message   : " + std::string(message) + "\r\n";
+  text += "Call Stack: " + internalErrorStackText(processModules(), frame, frame + 0x4000);
+  return text;
+}
+
+}  // namespace
+
+void ReportInternalFailure(std::string_view stepName) {
+  try {
+    const ExceptionObject failure = caughtException();
+    if (failure.descendsFrom("EAbort") || !isDebuggerAttached()) {
+      return;
+    }
+    setReportingInternalError();
+    const std::string message = failure.isValid() && !failure.message().empty()
+                                    ? failure.message()
+                                    : "General internal error.";
+    std::fprintf(stderr, "[ERROR] - Section: %.*s - Address: %s - Message: \"%s\"\n",
+                 static_cast<int>(stepName.size()), stepName.data(),
+                 formatHex(failureState().exceptionAddress, 16).c_str(), message.c_str());
+    const std::string program = currentModuleFileName();
+    if (!program.empty()) {
+      std::ofstream(program + ".log", std::ios::binary) << crashText(stepName, failure, message);
+    }
+  } catch (...) {
+  }
+}
+
+void ReportWarning(TZentraLogErrorCode code, std::string_view message) {
+  static constexpr const char* kCodeNames[] = {
+      "eeNone",           "eeShowError",       "eeLogError",
+      "eeEmailMAPIError", "eeEmailShellError", "eeEmailSMTPError",
+      "eeWebHTTPError",   "eeWebHTTPSError",   "eeWebFTPError",
+      "eeWebTrakerError"};
+  FailureState& state = failureState();
+  std::uintptr_t address = 0;
+  {
+    const std::lock_guard<std::mutex> guard(state.lock);
+    state.warning = {code, std::string(message)};
+    address = state.exceptionAddress;
+  }
+  if (isDebuggerAttached()) {
+    std::fprintf(stderr, "[WARNING] - Code: %s - Address: %s - Message: \"%.*s\"\n",
+                 kCodeNames[code], formatHex(address, 16).c_str(), static_cast<int>(message.size()),
+                 message.data());
+  }
+}
+
+void ReportSectionFailure(TZentraLogErrorCode code, std::string_view section) {
+  const ExceptionObject failure = caughtException();
+  if (failure.isValid() && !failure.message().empty()) {
+    ReportWarning(code, "[" + std::string(section) + "] " + failure.message());
+  } else {
+    ReportWarning(code, "General '" + std::string(section) + "' error.");
+  }
+}
+
+TZentraLogWarning lastWarning() {
+  FailureState& state = failureState();
+  const std::lock_guard<std::mutex> guard(state.lock);
+  return state.warning;
+}
+
+void clearLastWarning() {
+  FailureState& state = failureState();
+  const std::lock_guard<std::mutex> guard(state.lock);
+  state.warning = {};
+}
+
+void setFailureContext(std::uintptr_t exceptionAddress, std::string exceptionClass) {
+  FailureState& state = failureState();
+  const std::lock_guard<std::mutex> guard(state.lock);
+  state.exceptionAddress = exceptionAddress;
+  state.exceptionClass = std::move(exceptionClass);
+}
+
+void runProtectedStep(std::string_view name, void (*step)()) {
+  try {
+    step();
+  } catch (...) {
+    ReportInternalFailure(std::string(name) + " (Address: " +
+                          formatHex(reinterpret_cast<std::uintptr_t>(step), 16) + ")");
+  }
+}
+
+}  // namespace zentralog

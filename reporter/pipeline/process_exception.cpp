@@ -1,0 +1,562 @@
+#include "reporter/pipeline/process_exception.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/thread_identity_linux.h"
+#include "reporter/callstack/call_stack_identity.h"
+#include "reporter/callstack/call_stack_scan.h"
+#include "reporter/config/current_options.h"
+#include "reporter/config/option_flags.h"
+#include "reporter/debuginfo/zentra_modules_list.h"
+#include "reporter/log/current_log.h"
+#include "reporter/pipeline/after_error_action.h"
+#include "reporter/pipeline/event_posting.h"
+#include "reporter/pipeline/exception_manager.h"
+#include "reporter/pipeline/exception_record.h"
+#include "reporter/pipeline/live_report_capture.h"
+#include "reporter/pipeline/pipeline_failures.h"
+#include "reporter/pipeline/reporter_startup_facts.h"
+#include "reporter/pipeline/zentra_log_events.h"
+#include "reporter/report/bug_report.h"
+#include "reporter/threads/thread_registry.h"
+#include "reporter/threads/thread_suspend_linux.h"
+
+namespace zentralog {
+
+namespace {
+
+using Clock = std::chrono::system_clock;
+
+constexpr std::chrono::milliseconds kSuspendTimeout{200};
+
+enum THandlerType : std::uint8_t { htNone = 0, htApplication = 1, htReporter = 2 };
+
+struct PipelineState {
+  std::int32_t step = 0;
+  bool continueFlag = true;
+  bool actionResult = true;
+  bool retry = false;
+  std::uint8_t dialogMode = 0;
+  bool dialogFromFilter = false;
+  bool sendChoice = false;
+  bool screenshotChoice = false;
+  bool copyChoice = false;
+  bool duplicate = false;
+  std::deque<Clock::time_point> errorTimes;
+  std::vector<std::string> customData;
+  BugReportTexts texts;
+  std::string customErrorMessage;
+  PipelineHistory history;
+  std::unique_ptr<TZentraStackList> callStack;
+  std::unique_ptr<TZentraStackList> keptCallStack;
+  std::int32_t keptThreadId = 0;
+  TZentraExceptionRecord record;
+  std::unique_ptr<TZentraModuleOptions> optionsInForce;
+};
+
+PipelineState& pipeline() {
+  static PipelineState state;
+  return state;
+}
+
+// The state lock guards what is read outside a handling (history, kept stacks).
+std::mutex& stateLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+// Steps 101 to 103: the options of the module holding the address, else of the caller's
+// module, else of the main program; the main program's when `UseMainModuleOptions` is set.
+void chooseOptionsInForce(PipelineState& state, std::uintptr_t address, std::uintptr_t module) {
+  TZentraModulesList& modules = processModules();
+  const TZentraModuleOptions* chosen = nullptr;
+  state.step = 101;
+  if (const TZentraModuleInfo* info = modules.LookupModuleOfAddress(address);
+      info != nullptr && info->hasOptionsBlock()) {
+    chosen = &info->options();
+  }
+  state.step = 102;
+  if (chosen == nullptr && module != 0) {
+    if (const TZentraModuleInfo* info = modules.LookupModule(module);
+        info != nullptr && info->hasOptionsBlock()) {
+      chosen = &info->options();
+    }
+  }
+  state.step = 103;
+  const TZentraModuleOptions& main = CurrentZentraLogOptions();
+  if (chosen == nullptr || hasFlag(chosen->HandlingFlags(), HandlingFlag::kUseMainModuleOptions)) {
+    chosen = &main;
+  }
+  // Made anew each time: the log is named after the chosen options' module.
+  state.optionsInForce = std::make_unique<TZentraModuleOptions>(chosen->ModuleFileName(), false);
+  state.optionsInForce->Assign(chosen);
+  state.step = 104;
+}
+
+struct FilterDecision {
+  THandlerType handler = htReporter;
+  TAfterErrorAction action = eaNone;
+};
+
+// Step 201: the first active filter that matches decides.
+FilterDecision applyFilters(PipelineState& state, const TZentraModuleOptions& options,
+                            const ExceptionObject& exception, bool handled) {
+  FilterDecision decision;
+  for (const TZentraExceptionFilter& filter : options.Filters()) {
+    const bool kindMatches = filter.FilterExceptionKind == 0 ||
+                             (filter.FilterExceptionKind == 1 && handled) ||
+                             (filter.FilterExceptionKind == 2 && !handled);
+    if (!filter.FilterActive || !kindMatches || !exception.descendsFrom(filter.FilterClassName)) {
+      continue;
+    }
+    decision.action = static_cast<TAfterErrorAction>(filter.FilterAction);
+    decision.handler = static_cast<THandlerType>(filter.FilterHandler);
+    static constexpr std::uint8_t kDialogOfFilter[] = {0, 0, 1, 2, 3};
+    state.dialogMode = filter.FilterDialog == 1 || filter.FilterDialog > 4
+                           ? options.DialogMode()
+                           : kDialogOfFilter[filter.FilterDialog];
+    state.dialogFromFilter = true;
+    if (!filter.FilterMessage.empty()) {
+      state.customErrorMessage = filter.FilterMessage;
+    }
+    break;
+  }
+  return decision;
+}
+
+bool deliveryConfigured(const TZentraModuleOptions& options) {
+  return options.MailSendMode() != 0 || options.WebSendMode() != 0;
+}
+
+bool ReportMustBeSent(const PipelineState& state, const TZentraModuleOptions& options) {
+  return deliveryConfigured(options) && !state.duplicate &&
+         (state.sendChoice || options.DialogMode() == 0);
+}
+
+void presetUserChoices(PipelineState& state, const TZentraModuleOptions& options) {
+  state.sendChoice = deliveryConfigured(options);
+  state.screenshotChoice = hasFlag(options.SendFlags(), SendFlag::kAttachScreenshot);
+  state.copyChoice = false;
+}
+
+// The duplicate flag from the log: with `countIt`, a duplicate's count is raised.
+void checkDuplicate(PipelineState& state, bool countIt) {
+  const TZentraModuleOptions& options = *state.optionsInForce;
+  if (!hasFlag(options.ReportFlags(), ReportFlag::kCountDuplicates)) {
+    state.duplicate = false;
+    return;
+  }
+  const DuplicateCheckResult result =
+      checkDuplicateInLog(logPathOf(options), state.history.identity, countIt);
+  state.duplicate = result.duplicate;
+}
+
+// Runs `procedure` on the capturing thread, then checks the log for a duplicate again.
+void runEventThenRecheck(PipelineState& state, const std::function<void()>& procedure) {
+  RunEvent(procedure);
+  checkDuplicate(state, false);
+}
+
+void actionEvent(PipelineState& state, std::uint8_t action) {
+  runEventThenRecheck(state,
+                      [&] { dispatchActionNotify(state.record, action, state.actionResult); });
+}
+
+std::string withoutControlCharacters(std::string text) {
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 && c != '\r' && c != '\n') {
+      c = ' ';
+    }
+  }
+  return text;
+}
+
+std::string fileNameOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Step 706: the variables the option texts may refer to.
+void setEnvironmentVariables(const PipelineState& state) {
+  TZentraModulesList& modules = processModules();
+  const auto setModule = [](const char* name, const char* description, const char* version,
+                            const TZentraModuleInfo* module) {
+    setenv(name, module != nullptr ? fileNameOf(module->fileName()).c_str() : "", 1);
+    setenv(description, module != nullptr ? module->description().c_str() : "", 1);
+    setenv(version, module != nullptr ? module->version().c_str() : "", 1);
+  };
+  setModule("_MainModuleName", "_MainModuleDesc", "_MainModuleVer",
+            modules.LookupModuleOfAddress(reinterpret_cast<std::uintptr_t>(&pipeline)));
+  setModule("_ExceptModuleName", "_ExceptModuleDesc", "_ExceptModuleVer",
+            modules.LookupModuleOfAddress(state.record.address));
+  setenv("_ExceptMsg", state.record.exception.message().c_str(), 1);
+  setenv("_BugReport", state.texts.currentReport.c_str(), 1);
+  setenv("_LineBreak", "\r\n", 1);
+}
+
+// Appends the rows of the creator stack copy of `threadId`, if the registry has one.
+void appendCreatorRows(TZentraStackList& list, std::int32_t threadId) {
+  zentralog::TZentraThreadEntry entry;
+  if (!zentralog::threadRegistry().find(threadId, entry) || entry.creatorStackCopySize < 8) {
+    return;
+  }
+  TStackScanParams params;
+  params.stackLow = reinterpret_cast<std::uintptr_t>(entry.creatorStackCopy.get());
+  params.stackHigh = params.stackLow + entry.creatorStackCopySize - 8;
+  params.runningThread = 0;
+  params.threadId = static_cast<std::uint32_t>(entry.creatorThreadId);
+  ScanStack(processModules(), list, params);
+}
+
+bool isMainThread(std::int32_t threadId) {
+  return threadId == startupFacts().mainThreadId;
+}
+
+// The registered threads other than the faulting and the current one that `select` takes.
+template <typename Select>
+std::vector<zentralog::TZentraThreadEntry> otherThreads(std::int32_t faultingThread,
+                                                        Select select) {
+  std::vector<zentralog::TZentraThreadEntry> chosen;
+  const std::int32_t current = platform::currentThreadId();
+  for (zentralog::TZentraThreadEntry& entry : zentralog::threadRegistry().snapshot()) {
+    if (entry.threadId != faultingThread && entry.threadId != current && select(entry)) {
+      chosen.push_back(std::move(entry));
+    }
+  }
+  return chosen;
+}
+
+// Step 13.5: the stacks of the other threads that `StackFlags` selects, each read from its
+// registers while it was stopped, with its creator's rows.
+void appendOtherThreads(TZentraStackList& list, const TZentraModuleOptions& options,
+                        std::int32_t faultingThread) {
+  const bool library = hasFlag(options.StackFlags(), StackFlag::kStackOfLibraryThreads);
+  const bool other = hasFlag(options.StackFlags(), StackFlag::kStackOfOtherThreads);
+  const std::vector<zentralog::TZentraThreadEntry> threads =
+      otherThreads(faultingThread, [&](const zentralog::TZentraThreadEntry& entry) {
+        return isMainThread(entry.threadId) ? library : other;
+      });
+  std::vector<zentralog::ThreadContextCapture> captures(threads.size());
+  for (std::size_t i = 0; i < threads.size(); ++i) {
+    captures[i].threadId = threads[i].threadId;
+  }
+  { const zentralog::ScopedThreadSuspension suspension(captures, kSuspendTimeout); }
+  for (std::size_t i = 0; i < threads.size(); ++i) {
+    const platform::SavedContext& context = captures[i].context;
+    if (!captures[i].stopped || context.rip == 0 || context.rsp == 0 ||
+        threads[i].stackTop <= context.rsp) {
+      continue;
+    }
+    TStackScanParams params;
+    params.stackLow = context.rsp;
+    params.stackHigh = threads[i].stackTop - 8;
+    params.threadId = static_cast<std::uint32_t>(threads[i].threadId);
+    ScanStack(processModules(), list, params);
+    appendCreatorRows(list, threads[i].threadId);
+  }
+}
+
+// Step 13.7: the threads that stay stopped while the report is made.
+class ScopedReportSuspension final {
+ public:
+  ScopedReportSuspension(const TZentraModuleOptions& options, std::int32_t faultingThread) {
+    const std::uint16_t flags = options.HandlingFlags();
+    const bool library = hasFlag(flags, HandlingFlag::kSuspendLibraryThreads);
+    const bool keepMain = hasFlag(flags, HandlingFlag::kKeepMainThreadRunning);
+    const bool other = hasFlag(flags, HandlingFlag::kSuspendOtherThreads);
+    if (!library && !other) {
+      return;
+    }
+    for (const zentralog::TZentraThreadEntry& entry :
+         otherThreads(faultingThread, [&](const zentralog::TZentraThreadEntry& thread) {
+           return isMainThread(thread.threadId) ? library && !keepMain : other;
+         })) {
+      captures_.push_back({entry.threadId, false, {}});
+    }
+    suspension_.emplace(captures_, kSuspendTimeout);
+  }
+  ScopedReportSuspension(const ScopedReportSuspension&) = delete;
+  ScopedReportSuspension& operator=(const ScopedReportSuspension&) = delete;
+
+ private:
+  std::vector<zentralog::ThreadContextCapture> captures_;
+  std::optional<zentralog::ScopedThreadSuspension> suspension_;
+};
+
+// Writing the log with its events and retries.
+void writeLogWithEvents(PipelineState& state) {
+  const TZentraModuleOptions& options = *state.optionsInForce;
+  state.actionResult = true;
+  clearLastWarning();
+  actionEvent(state, atBeforeLog);
+  do {
+    clearLastWarning();
+    LogWriteRequest request;
+    request.path = logPathOf(options);
+    request.report = state.texts.currentReport;
+    request.duplicate = state.duplicate;
+    request.limit = options.LogErrorCount();
+    request.keepEntireLog = hasFlag(options.SendFlags(), SendFlag::kSendEntireLog);
+    request.save = state.actionResult;
+    const LogWriteResult written = writeReportToLog(request);
+    if (!written.ok) {
+      ReportWarning(eeLogError, "[Log] " + written.error);
+      state.actionResult = false;
+    } else if (request.keepEntireLog) {
+      state.texts.sendText = written.entireLog;
+    }
+    state.retry = false;
+    if (!state.actionResult) {
+      runEventThenRecheck(state, [&] { dispatchErrorNotify(state.record, 3, state.retry); });
+    }
+  } while (state.retry);
+  actionEvent(state, atAfterLog);
+}
+
+// Step 13.18 for a console program: the console text on standard output.
+void writeConsoleText(const PipelineState& state) {
+  try {
+    const std::string text = consoleText(state.texts.currentReport, *state.optionsInForce);
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
+        std::fflush(stdout) != 0) {
+      throw std::runtime_error("cannot write to standard output");
+    }
+  } catch (...) {
+    ReportSectionFailure(eeShowError, "Console");
+  }
+}
+
+// The burst rule: the configured number of errors within the configured minutes.
+void applyBurstRule(PipelineState& state, TZentraModuleOptions& options) {
+  if (options.BurstAction() == 0 || options.BurstCount() <= 0 ||
+      state.errorTimes.size() != static_cast<std::size_t>(options.BurstCount()) ||
+      state.errorTimes.back() - state.errorTimes.front() >
+          std::chrono::minutes(options.BurstMinutes())) {
+    return;
+  }
+  RequestAfterErrorAction(static_cast<TAfterErrorAction>(options.BurstAction()), options);
+}
+
+// Step 13: the reporter handles the exception. Returns the pipeline's result.
+bool handleWithReporter(PipelineState& state, const CapturedArguments& arguments,
+                        TExceptNotifyParams& params, TAfterErrorAction filterAction) {
+  TZentraModuleOptions& options = *state.optionsInForce;
+  TZentraModulesList& modules = processModules();
+  const std::int32_t faultingThread = params.threadId;
+  state.step = 4;
+  if (params.preparedStack) {
+    state.callStack = std::move(params.preparedStack);
+  } else {
+    TStackScanParams scan;
+    scan.startAddress = state.record.address;
+    scan.threadId = static_cast<std::uint32_t>(faultingThread);
+    if (params.raiseStack.size() >= 8) {
+      scan.stackLow = reinterpret_cast<std::uintptr_t>(params.raiseStack.data());
+      scan.stackHigh = scan.stackLow + params.raiseStack.size() - 8;
+    } else {
+      scan.stackLow = params.stackLow;
+      scan.stackHigh = params.stackTop >= 8 ? params.stackTop - 8 : 0;
+    }
+    state.callStack = BuildCallStack(modules, scan);
+  }
+  state.record.callStack = state.callStack.get();
+  {
+    const std::lock_guard<std::mutex> guard(stateLock());
+    state.history.identity = callStackIdentity(arguments.exception.className(), *state.callStack);
+  }
+  if (arguments.catchKind == zentralog::CatchKind::kThreadCatchAll) {
+    const std::lock_guard<std::mutex> guard(stateLock());
+    state.keptCallStack = std::move(state.callStack);
+    state.keptThreadId = faultingThread;
+    state.record.callStack = nullptr;
+    return false;
+  }
+  appendCreatorRows(*state.callStack, faultingThread);
+  appendOtherThreads(*state.callStack, options, faultingThread);
+
+  bool result = false;
+  {
+    state.step = 5;
+    const ScopedReportSuspension suspension(options, faultingThread);
+    state.step = 6;
+    state.continueFlag = true;
+    state.step = 7;
+    LiveReportInputs inputs;
+    inputs.record = &state.record;
+    inputs.identity = state.history.identity;
+    inputs.context = params.context;
+    inputs.stackPosition = params.stackLow;
+    inputs.enumerateAgain = hasFlag(options.ReportFlags(), ReportFlag::kModulesAndProcesses);
+    inputs.withAssembler = hasFlag(options.ReportFlags(), ReportFlag::kCpuAndAssembler);
+    inputs.activeWindow = params.activeWindow;
+    const CapturedReport report = captureLiveReport(inputs);
+    state.step = 702;
+    ComposeReport(report, options, state.texts);
+    state.record.bugReport = state.texts.currentReport;
+    state.step = 704;
+    checkDuplicate(state, true);
+    state.step = 705;
+    clearLastWarning();
+    state.step = 706;
+    setEnvironmentVariables(state);
+
+    runEventThenRecheck(
+        state, [&] { dispatchExceptionNotify(state.record, params.handled, state.continueFlag); });
+    state.step = 8;
+    if (!state.continueFlag) {
+      result = true;
+    } else {
+      if (options.BurstAction() != 0) {
+        state.errorTimes.push_back(Clock::now());
+        while (state.errorTimes.size() >
+               static_cast<std::size_t>(std::max(options.BurstCount(), 0))) {
+          state.errorTimes.pop_front();
+        }
+      }
+      state.customData.clear();
+      runEventThenRecheck(state,
+                          [&] { dispatchCustomDataRequest(state.record, state.customData); });
+      if (InsertCustomSection(state.texts, state.customData, options)) {
+        state.record.bugReport = state.texts.currentReport;
+      }
+      state.step = 9;
+      {
+        const std::lock_guard<std::mutex> guard(stateLock());
+        ++state.history.handledErrors;
+        state.step = 10;
+        state.history.lastExceptionMessage =
+            withoutControlCharacters(arguments.exception.message());
+        state.history.lastBugReport = state.texts.lastReport;
+      }
+      state.step = 11;
+      if (!state.dialogFromFilter) {
+        state.dialogMode = options.DialogMode();
+      }
+      if (state.dialogMode == 0) {
+        presetUserChoices(state, options);
+      } else {
+        state.step = 12;
+        clearLastWarning();
+        state.actionResult = true;
+        actionEvent(state, atBeforeDialog);
+        presetUserChoices(state, options);
+        if (state.actionResult) {
+          state.step = 13;
+          if (arguments.kind != ekWebRequest && isConsoleProgram()) {
+            writeConsoleText(state);
+          } else {
+            // No dialog can be shown in this program: the framework's own plain message
+            // with the exception's text stands in for it.
+            ReportWarning(eeShowError, "Cannot show the DialogBox window.");
+            result = true;
+          }
+        }
+        state.step = 14;
+        actionEvent(state, atAfterDialog);
+      }
+      state.step = 15;
+      const std::string logPath = logPathOf(options);
+      if (hasFlag(options.ReportFlags(), ReportFlag::kDiscardLogOfOtherVersion)) {
+        if (const TZentraModuleInfo* program =
+                modules.LookupModuleOfAddress(reinterpret_cast<std::uintptr_t>(&pipeline))) {
+          DiscardLogOfOtherVersion(logPath, program->version());
+        }
+      }
+      if (options.SaveLog()) {
+        writeLogWithEvents(state);
+      }
+      state.step = 16;
+      applyBurstRule(state, options);
+    }
+  }
+  state.step = 17;
+  state.record.callStack = nullptr;
+  state.callStack.reset();
+  if (!isAfterErrorActionPending() && filterAction != eaNone) {
+    RequestAfterErrorAction(filterAction, options);
+  }
+  if (hasFlag(options.HandlingFlags(), HandlingFlag::kCallStandardHandling)) {
+    result = true;
+  }
+  return result;
+}
+
+}  // namespace
+
+bool ProcessException(const CapturedArguments& arguments, TExceptNotifyParams& params) {
+  PipelineState& state = pipeline();
+  bool result = true;
+  try {
+    state.step = 1;
+    const std::uintptr_t address = arguments.address;
+    if (address != 0) {
+      const std::lock_guard<std::mutex> guard(stateLock());
+      state.history.lastHandledAddress = address;
+    }
+    setFailureContext(address, arguments.exception.className());
+    processModules().dropStaleModules();
+    state.record = TZentraExceptionRecord{};
+    state.record.exception = arguments.exception;
+    state.record.address = address;
+    state.record.threadId = params.threadId;
+    state.record.modules = &processModules();
+    zentralog::threadRegistry().setReported(params.threadId, true);
+    chooseOptionsInForce(state, address, arguments.module);
+    state.record.options = state.optionsInForce.get();
+    TZentraModuleOptions& options = *state.optionsInForce;
+
+    state.step = 2;
+    state.customErrorMessage.clear();
+    state.dialogMode = options.DialogMode();
+    state.dialogFromFilter = false;
+    FilterDecision decision;
+    if (arguments.catchKind != zentralog::CatchKind::kThreadCatchAll && options.FiltersEnabled()) {
+      state.step = 201;
+      decision = applyFilters(state, options, arguments.exception, params.handled);
+    }
+    const bool mustSend = ReportMustBeSent(state, options);
+    state.step = 3;
+    if (decision.handler == htApplication) {
+      result = true;
+    } else if (decision.handler == htNone) {
+      result = false;
+    } else {
+      result = handleWithReporter(state, arguments, params, decision.action);
+    }
+    state.step = 18;
+    // Delivery on its own thread would carry out the action itself when it ends.
+    if (arguments.catchKind != zentralog::CatchKind::kThreadCatchAll &&
+        !(mustSend && hasFlag(options.SendFlags(), SendFlag::kSendInThread))) {
+      carryOutAfterErrorAction(options);
+    }
+  } catch (...) {
+    ReportInternalFailure(std::to_string(state.step));
+  }
+  state.step = 0;
+  return result;
+}
+
+PipelineHistory pipelineHistory() {
+  const std::lock_guard<std::mutex> guard(stateLock());
+  return pipeline().history;
+}
+
+std::unique_ptr<TZentraStackList> takeKeptCallStack(std::int32_t threadId) {
+  const std::lock_guard<std::mutex> guard(stateLock());
+  PipelineState& state = pipeline();
+  if (state.keptThreadId != threadId) {
+    return nullptr;
+  }
+  state.keptThreadId = 0;
+  return std::move(state.keptCallStack);
+}
+
+}  // namespace zentralog

@@ -1,0 +1,146 @@
+// The reporter's start-up, before the program's own static initialisation, and its
+// shut-down after `main`: reading the options block, becoming active and installing the
+// interceptions, and removing them again.
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+#include "reporter/capture/capture_activity.h"
+#include "reporter/capture/capture_sink.h"
+#include "reporter/capture/fault_mapping_linux.h"
+#include "reporter/capture/raise_check.h"
+#include "reporter/config/current_options.h"
+#include "reporter/config/options_block.h"
+#include "reporter/config/own_module.h"
+#include "reporter/debuginfo/zentra_modules_list.h"
+#include "reporter/pipeline/address_space_reserve.h"
+#include "reporter/pipeline/exception_manager.h"
+#include "reporter/pipeline/framework_hooks.h"
+#include "reporter/pipeline/handled_exception_report.h"
+#include "reporter/pipeline/pipeline_failures.h"
+#include "reporter/pipeline/process_exception.h"
+#include "reporter/pipeline/reporter_startup_facts.h"
+#include "reporter/threads/thread_registry.h"
+#include "reporter/threads/thread_start_wrapper.h"
+#include "reporter/threads/thread_suspend_linux.h"
+
+namespace zentralog {
+
+namespace {
+
+std::terminate_handler g_previousTerminate = nullptr;
+
+// Receives every captured exception on the thread that raised it.
+void handOverCapture(const zentralog::CapturedException& captured) {
+  try {
+    CapturedArguments arguments;
+    arguments.exception = {captured.object, captured.type};
+    arguments.address = captured.address;
+    arguments.returnAddress = captured.returnAddress;
+    arguments.catchKind = captured.catchKind;
+    arguments.module = currentModuleLoadAddress();
+    TExceptNotifyParams params;
+    params.context = captured.context;
+    params.stackLow = captured.stackLow;
+    params.stackTop = captured.stackTop;
+    params.threadId = captured.threadId;
+    if (captured.origin == zentralog::CaptureOrigin::kThreadBody) {
+      // Reported now with the stack kept when it was raised.
+      arguments.catchKind = zentralog::CatchKind::kOrdinary;
+      params.preparedStack = takeKeptCallStack(captured.threadId);
+    }
+    HandleCapturedException(arguments, std::move(params));
+  } catch (...) {
+    ReportInternalFailure("CaptureSink");
+  }
+}
+
+// The last chance: an exception that ends the program and was not reported at its raise
+// is reported now; then the previous handler ends the program.
+[[noreturn]] void lastChanceHandler() {
+  try {
+    const ExceptionObject exception = caughtException();
+    const zentralog::LastRaised last = zentralog::lastRaised();
+    if (exception.isManageable() &&
+        (last.address == 0 || last.address != pipelineHistory().lastHandledAddress)) {
+      CapturedArguments arguments;
+      arguments.exception = exception;
+      arguments.address = last.address;
+      arguments.returnAddress = last.returnAddress;
+      arguments.module = currentModuleLoadAddress();
+      HandleCapturedException(arguments, TExceptNotifyParams{});
+    }
+  } catch (...) {
+    ReportInternalFailure("LastChance");
+  }
+  if (g_previousTerminate != nullptr) {
+    g_previousTerminate();
+  }
+  std::abort();
+}
+
+void removeReporter() {
+  {
+    // Waits for a handling in progress.
+    const std::lock_guard<std::recursive_mutex> guard(handlingLock());
+    zentralog::setCaptureActive(false);
+  }
+  zentralog::installCaptureSink(nullptr);
+  zentralog::installRaiseListener(nullptr);
+  zentralog::installCatchEndListener(nullptr);
+  setMainModuleOptions(nullptr);
+  std::set_terminate(g_previousTerminate);
+  zentralog::removeFaultMapping();
+  releaseAddressSpace();
+}
+
+void finaliseReporter() {
+  runProtectedStep("ExceptionLog.Done", &removeReporter);
+}
+
+void installReporter() {
+  recordStartupFacts();
+  TZentraModulesList& modules = processModules();
+  TZentraModuleInfo* program =
+      modules.LookupModuleOfAddress(reinterpret_cast<std::uintptr_t>(&installReporter));
+  if (program == nullptr || !program->hasOptionsBlock()) {
+    return;
+  }
+  setMainModuleOptions(&program->options());
+  reserveAddressSpace();
+  zentralog::registerCurrentThread();
+  zentralog::installThreadSuspension();
+  zentralog::installCaptureSink(&handOverCapture);
+  // Each new raise of a thread may be reported again once it is handled.
+  zentralog::installRaiseListener(
+      [](std::int32_t threadId) { zentralog::threadRegistry().setReported(threadId, false); });
+  zentralog::installCatchEndListener(&reportEndingCatch);
+  zentralog::setCaptureActive(true);
+  g_previousTerminate = std::set_terminate(&lastChanceHandler);
+  zentralog::installFaultMapping();
+  if (const std::optional<ZentraOptionsBlock> block =
+          readModuleOptionsBlock(program->fileName(), BlockParts::kOptionsOnly)) {
+    installFrameworkHooks(program->handle(), block->locations);
+  }
+  std::atexit(&finaliseReporter);
+}
+
+// Zeroes the stack below the caller. Installing leaves return addresses of its work there;
+// the program's first frames later lie over that area, and call-stack scans would list
+// those stale addresses as rows that differ from run to run.
+[[gnu::noinline]] void clearStackBelow() {
+  constexpr std::size_t kCleared = 256 * 1024;
+  char area[kCleared];
+  std::memset(area, 0, sizeof(area));
+  asm volatile("" : : "r"(area) : "memory");
+}
+
+}  // namespace
+
+}  // namespace zentralog
+
+// Runs before the program's own static initialisation.
+__attribute__((constructor(101))) static void startZentraLog() {
+  zentralog::runProtectedStep("ExceptionLog.Init", &zentralog::installReporter);
+  zentralog::clearStackBelow();
+}

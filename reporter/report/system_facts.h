@@ -1,0 +1,18 @@
+// Reading the description of the computer, its user and its operating system.
+#ifndef REPORTER_REPORT_SYSTEM_FACTS_H_
+#define REPORTER_REPORT_SYSTEM_FACTS_H_
+
+#include <string>
+
+#include "reporter/report/captured_report.h"
+
+namespace zentralog {
+
+// Every fact from its source on this system; a fact that cannot be read stays empty. The
+// disk figures are those of the filesystem that holds `programFile`. Never throws; reads
+// files and may open a display connection: not for signal handlers.
+SystemFacts readSystemFacts(const std::string& programFile);
+
+}  // namespace zentralog
+
+#endif  // REPORTER_REPORT_SYSTEM_FACTS_H_

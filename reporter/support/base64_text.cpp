@@ -1,0 +1,28 @@
+#include "reporter/support/base64_text.h"
+
+#include <algorithm>
+
+namespace zentralog {
+
+std::string base64Text(std::span<const std::uint8_t> bytes) {
+  static constexpr char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string text;
+  text.reserve((bytes.size() + 2) / 3 * 4);
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    const std::size_t count = std::min<std::size_t>(3, bytes.size() - i);
+    std::uint32_t group = static_cast<std::uint32_t>(bytes[i]) << 16;
+    if (count > 1) {
+      group |= static_cast<std::uint32_t>(bytes[i + 1]) << 8;
+    }
+    if (count > 2) {
+      group |= bytes[i + 2];
+    }
+    for (std::size_t k = 0; k < 4; ++k) {
+      text += k <= count ? kAlphabet[(group >> (18 - 6 * k)) & 0x3F] : '=';
+    }
+  }
+  return text;
+}
+
+}  // namespace zentralog

@@ -1,0 +1,119 @@
+// Qt threads seen from outside: the Qt probe runs a scenario in a child process, and its
+// output, exit status and log show what the reporter made of the threads' bodies.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/support/probe_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+using zltest::ProbeRun;
+
+// The thread ids of the probe's "worker <id> class <name> object <this|other>" lines, each
+// with the rest of its line.
+std::vector<std::pair<std::string, std::string>> workers(const std::string& output) {
+  static const std::regex line(R"(worker (\d+) (class .*)\n)");
+  std::vector<std::pair<std::string, std::string>> found;
+  for (auto it = std::sregex_iterator(output.begin(), output.end(), line);
+       it != std::sregex_iterator(); ++it) {
+    found.emplace_back((*it)[1], (*it)[2]);
+  }
+  return found;
+}
+
+class QThreadCaptureTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() /
+              ("zl_qthread_" + std::to_string(getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  // Runs the probe's `scenario` in the test's folder, its log there too, no display; the
+  // output holds its standard output and error together.
+  ProbeRun runProbe(const std::string& scenario) const {
+    return zltest::runShellCommand(
+        "cd '" + folder_.string() + "' && exec env -u DISPLAY -u WAYLAND_DISPLAY" +
+        " ZL_PROBE_LOG_DIR='" + folder_.string() + "' '" QTHREAD_PROBE "' " + scenario + " 2>&1");
+  }
+
+  fs::path logPath() const { return folder_ / "qthread_probe.elf"; }
+
+  fs::path folder_;
+};
+
+// Every report has exactly one identity item.
+constexpr std::string_view kReportStart = "  2.7 ID";
+
+TEST_F(QThreadCaptureTest, ExceptionEscapingRunIsReportedOnceThenQtTerminates) {
+  const struct {
+    const char* scenario;
+    const char* className;
+    const char* message;
+  } cases[] = {
+      {"escape", "TProbeWorker", "escaped run"},
+      {"create", "QThreadCreateThread", "escaped a function"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scenario);
+    fs::remove(logPath());
+    const ProbeRun run = runProbe(c.scenario);
+    // What Qt does with an exception escaping run(): the standard terminate, which names
+    // the exception and aborts; the thread's waiter never goes on.
+    EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGABRT) << run.output;
+    EXPECT_THAT(run.output,
+                HasSubstr("terminate called after throwing an instance of 'probe::EProbeFailure'"));
+    EXPECT_THAT(run.output, Not(HasSubstr("after the thread")));
+
+    const auto threads = workers(run.output);
+    ASSERT_EQ(threads.size(), 1U) << run.output;
+    EXPECT_EQ(threads[0].second, std::string("class ") + c.className + " object this");
+    size_t reports = 0;
+    for (size_t at = run.output.find(kReportStart); at != std::string::npos;
+         at = run.output.find(kReportStart, at + 1)) {
+      ++reports;
+    }
+    EXPECT_EQ(reports, 1U) << run.output;
+    EXPECT_THAT(run.output, HasSubstr(c.message));
+    // The exception thread's block names the thread and the thread object's class.
+    EXPECT_TRUE(std::regex_search(run.output,
+                                  std::regex("\\*Exception Thread: ID=" + threads[0].first +
+                                             "; Priority=-?\\d+; Class=" + c.className + " *\\|")))
+        << run.output;
+    EXPECT_TRUE(fs::exists(logPath()));
+  }
+}
+
+TEST_F(QThreadCaptureTest, ThreadsThatDoNotRaiseLeaveNoReport) {
+  const ProbeRun run = runProbe("quiet");
+  EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
+  // Both threads of the class ran their own body and were registered with their object
+  // and class, the second as the first, whose start hooked the class.
+  const auto threads = workers(run.output);
+  ASSERT_EQ(threads.size(), 2U) << run.output;
+  EXPECT_NE(threads[0].first, threads[1].first);
+  for (const auto& [id, rest] : threads) {
+    EXPECT_EQ(rest, "class TProbeWorker object this");
+  }
+  // The hooked body called on another thread is the program's plain call: what it raises
+  // reaches the program's own handler and is not reported.
+  EXPECT_THAT(run.output, HasSubstr("caught escaped run on the main thread\n"));
+  EXPECT_THAT(run.output, Not(HasSubstr(std::string(kReportStart))));
+  EXPECT_FALSE(fs::exists(logPath()));
+}
+
+}  // namespace
