@@ -19,8 +19,6 @@ enum TAfterErrorAction : std::uint8_t {
 void RequestAfterErrorAction(TAfterErrorAction action, TZentraModuleOptions& optionsInForce);
 
 bool isAfterErrorActionPending();
-// Forgets a pending action (a new exception starts without one).
-void clearAfterErrorAction();
 
 // Carries out the pending action (`AfterErrorAction` of `optionsInForce`): a restart starts
 // the program again, in a session of its own, with the same arguments in the folder that

@@ -54,10 +54,6 @@ bool isAfterErrorActionPending() {
   return g_pending.load();
 }
 
-void clearAfterErrorAction() {
-  g_pending.store(false);
-}
-
 void carryOutAfterErrorAction(const TZentraModuleOptions& optionsInForce) {
   if (!g_pending.load() || optionsInForce.AfterErrorAction() == eaNone) {
     return;

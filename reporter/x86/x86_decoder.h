@@ -55,7 +55,7 @@ class TDisAsm {
   using ImmediateHandler = void (*)(void* user, std::uint64_t fieldAddress, int size,
                                     std::string& text, bool isSigned);
 
-  explicit TDisAsm(X86Mode mode = X86Mode::k32);
+  explicit TDisAsm(X86Mode mode);
 
   // 32-bit absolute addresses and displacements (and RIP-relative targets).
   AddressHandler OnAddressName = nullptr;
@@ -96,7 +96,6 @@ class TDisAsm {
   void chainPrefix(std::string& out);
   void operand(char method, char type, char option, std::string& out);
   void memoryOperand(int size, std::string& out);
-  void consumeMemoryOperand();
   std::string addressText(std::uint64_t fieldAddress, std::uint64_t value);
   std::string registerName(int size, int number) const;
   int typeSize(char type) const;
