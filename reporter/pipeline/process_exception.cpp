@@ -26,6 +26,7 @@
 #include "reporter/pipeline/reporter_startup_facts.h"
 #include "reporter/pipeline/zentra_log_events.h"
 #include "reporter/report/bug_report.h"
+#include "reporter/support/file_name_part.h"
 #include "reporter/threads/thread_registry.h"
 #include "reporter/threads/thread_suspend_linux.h"
 
@@ -179,17 +180,12 @@ std::string withoutControlCharacters(std::string text) {
   return text;
 }
 
-std::string fileNameOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // Step 706: the variables the option texts may refer to.
 void setEnvironmentVariables(const PipelineState& state) {
   TZentraModulesList& modules = processModules();
   const auto setModule = [](const char* name, const char* description, const char* version,
                             const TZentraModuleInfo* module) {
-    setenv(name, module != nullptr ? fileNameOf(module->fileName()).c_str() : "", 1);
+    setenv(name, module != nullptr ? std::string(fileNamePart(module->fileName())).c_str() : "", 1);
     setenv(description, module != nullptr ? module->description().c_str() : "", 1);
     setenv(version, module != nullptr ? module->version().c_str() : "", 1);
   };
@@ -295,10 +291,8 @@ class ScopedReportSuspension final {
 void writeLogWithEvents(PipelineState& state) {
   const TZentraModuleOptions& options = *state.optionsInForce;
   state.actionResult = true;
-  clearLastWarning();
   actionEvent(state, atBeforeLog);
   do {
-    clearLastWarning();
     LogWriteRequest request;
     request.path = logPathOf(options);
     request.report = state.texts.currentReport;
@@ -345,148 +339,204 @@ void applyBurstRule(PipelineState& state, TZentraModuleOptions& options) {
   RequestAfterErrorAction(static_cast<TAfterErrorAction>(options.BurstAction()), options);
 }
 
-// Step 13: the reporter handles the exception. Returns the pipeline's result.
-bool handleWithReporter(PipelineState& state, const CapturedArguments& arguments,
-                        TExceptNotifyParams& params, TAfterErrorAction filterAction) {
-  TZentraModuleOptions& options = *state.optionsInForce;
-  TZentraModulesList& modules = processModules();
-  const std::int32_t faultingThread = params.threadId;
-  state.step = 4;
-  if (params.preparedStack) {
-    state.callStack = std::move(params.preparedStack);
+// A stack scan of the faulting thread: of the copy of its stack taken at the raise when
+// there is one, else of the stack itself.
+std::unique_ptr<TZentraStackList> scanFaultingStack(const PipelineState& state,
+                                                    const TExceptNotifyParams& params) {
+  TStackScanParams scan;
+  scan.startAddress = state.record.address;
+  scan.threadId = static_cast<std::uint32_t>(params.threadId);
+  if (params.raiseStack.size() >= 8) {
+    scan.stackLow = reinterpret_cast<std::uintptr_t>(params.raiseStack.data());
+    scan.stackHigh = scan.stackLow + params.raiseStack.size() - 8;
   } else {
-    TStackScanParams scan;
-    scan.startAddress = state.record.address;
-    scan.threadId = static_cast<std::uint32_t>(faultingThread);
-    if (params.raiseStack.size() >= 8) {
-      scan.stackLow = reinterpret_cast<std::uintptr_t>(params.raiseStack.data());
-      scan.stackHigh = scan.stackLow + params.raiseStack.size() - 8;
-    } else {
-      scan.stackLow = params.stackLow;
-      scan.stackHigh = params.stackTop >= 8 ? params.stackTop - 8 : 0;
-    }
-    state.callStack = BuildCallStack(modules, scan);
+    scan.stackLow = params.stackLow;
+    scan.stackHigh = params.stackTop >= 8 ? params.stackTop - 8 : 0;
   }
+  return BuildCallStack(processModules(), scan);
+}
+
+// Step 4: the faulting thread's call stack (the one prepared at the raise, else a scan) and
+// its identity.
+void captureFaultingCallStack(PipelineState& state, const CapturedArguments& arguments,
+                              TExceptNotifyParams& params) {
+  state.step = 4;
+  state.callStack =
+      params.preparedStack ? std::move(params.preparedStack) : scanFaultingStack(state, params);
   state.record.callStack = state.callStack.get();
-  {
-    const std::lock_guard<std::mutex> guard(stateLock());
-    state.history.identity = callStackIdentity(arguments.exception.className(), *state.callStack);
+  const std::lock_guard<std::mutex> guard(stateLock());
+  state.history.identity = callStackIdentity(arguments.exception.className(), *state.callStack);
+}
+
+// Step 4, for a thread's catch-all: the stack waits for the thread's own report
+// (takeKeptCallStack) instead of being reported now.
+void keepCallStack(PipelineState& state, std::int32_t threadId) {
+  const std::lock_guard<std::mutex> guard(stateLock());
+  state.keptCallStack = std::move(state.callStack);
+  state.keptThreadId = threadId;
+  state.record.callStack = nullptr;
+}
+
+// Steps 7 to 706: the live report composed into the report texts, the duplicate check
+// (which counts a duplicate) and the variables for the option texts.
+void composeLiveReport(PipelineState& state, const TExceptNotifyParams& params) {
+  const TZentraModuleOptions& options = *state.optionsInForce;
+  state.step = 7;
+  LiveReportInputs inputs;
+  inputs.record = &state.record;
+  inputs.identity = state.history.identity;
+  inputs.context = params.context;
+  inputs.stackPosition = params.stackLow;
+  inputs.enumerateAgain = hasFlag(options.ReportFlags(), ReportFlag::kModulesAndProcesses);
+  inputs.withAssembler = hasFlag(options.ReportFlags(), ReportFlag::kCpuAndAssembler);
+  inputs.activeWindow = params.activeWindow;
+  const CapturedReport report = captureLiveReport(inputs);
+  state.step = 702;
+  ComposeReport(report, options, state.texts);
+  state.record.bugReport = state.texts.currentReport;
+  state.step = 704;
+  checkDuplicate(state, true);
+  state.step = 706;
+  setEnvironmentVariables(state);
+}
+
+// Step 8, with a burst action: the time of this error joins those of the last
+// `BurstCount` errors.
+void rememberErrorTime(PipelineState& state, const TZentraModuleOptions& options) {
+  if (options.BurstAction() == 0) {
+    return;
   }
-  if (arguments.catchKind == zentralog::CatchKind::kThreadCatchAll) {
-    const std::lock_guard<std::mutex> guard(stateLock());
-    state.keptCallStack = std::move(state.callStack);
-    state.keptThreadId = faultingThread;
-    state.record.callStack = nullptr;
+  state.errorTimes.push_back(Clock::now());
+  while (state.errorTimes.size() > static_cast<std::size_t>(std::max(options.BurstCount(), 0))) {
+    state.errorTimes.pop_front();
+  }
+}
+
+// Step 8: the application's custom data as a section of the report.
+void addCustomData(PipelineState& state) {
+  const TZentraModuleOptions& options = *state.optionsInForce;
+  state.customData.clear();
+  runEventThenRecheck(state, [&] { dispatchCustomDataRequest(state.record, state.customData); });
+  if (InsertCustomSection(state.texts, state.customData, options)) {
+    state.record.bugReport = state.texts.currentReport;
+  }
+}
+
+// Steps 9 and 10: the error counted, its message and report kept in the history.
+void recordInHistory(PipelineState& state, const CapturedArguments& arguments) {
+  state.step = 9;
+  const std::lock_guard<std::mutex> guard(stateLock());
+  ++state.history.handledErrors;
+  state.step = 10;
+  state.history.lastExceptionMessage = withoutControlCharacters(arguments.exception.message());
+  state.history.lastBugReport = state.texts.lastReport;
+}
+
+// Step 13: what stands in for the dialog. True when the framework's own message has to show
+// the exception (no dialog can be shown in this program).
+bool showInsteadOfDialog(PipelineState& state, const CapturedArguments& arguments) {
+  state.step = 13;
+  if (arguments.kind != ekWebRequest && isConsoleProgram()) {
+    writeConsoleText(state);
     return false;
   }
-  appendCreatorRows(*state.callStack, faultingThread);
-  appendOtherThreads(*state.callStack, options, faultingThread);
+  ReportWarning(eeShowError, "Cannot show the DialogBox window.");
+  return true;
+}
 
-  bool result = false;
-  {
-    state.step = 5;
-    const ScopedReportSuspension suspension(options, faultingThread);
-    state.step = 6;
-    state.continueFlag = true;
-    state.step = 7;
-    LiveReportInputs inputs;
-    inputs.record = &state.record;
-    inputs.identity = state.history.identity;
-    inputs.context = params.context;
-    inputs.stackPosition = params.stackLow;
-    inputs.enumerateAgain = hasFlag(options.ReportFlags(), ReportFlag::kModulesAndProcesses);
-    inputs.withAssembler = hasFlag(options.ReportFlags(), ReportFlag::kCpuAndAssembler);
-    inputs.activeWindow = params.activeWindow;
-    const CapturedReport report = captureLiveReport(inputs);
-    state.step = 702;
-    ComposeReport(report, options, state.texts);
-    state.record.bugReport = state.texts.currentReport;
-    state.step = 704;
-    checkDuplicate(state, true);
-    state.step = 705;
-    clearLastWarning();
-    state.step = 706;
-    setEnvironmentVariables(state);
+// Steps 11 to 14: the user's choices, preset without a dialog, else between the dialog's
+// events. True when the framework's own message has to show the exception.
+bool presentToUser(PipelineState& state, const CapturedArguments& arguments) {
+  const TZentraModuleOptions& options = *state.optionsInForce;
+  state.step = 11;
+  if (!state.dialogFromFilter) {
+    state.dialogMode = options.DialogMode();
+  }
+  if (state.dialogMode == 0) {
+    presetUserChoices(state, options);
+    return false;
+  }
+  state.step = 12;
+  state.actionResult = true;
+  actionEvent(state, atBeforeDialog);
+  presetUserChoices(state, options);
+  const bool frameworkMessage = state.actionResult && showInsteadOfDialog(state, arguments);
+  state.step = 14;
+  actionEvent(state, atAfterDialog);
+  return frameworkMessage;
+}
 
-    runEventThenRecheck(
-        state, [&] { dispatchExceptionNotify(state.record, params.handled, state.continueFlag); });
-    state.step = 8;
-    if (!state.continueFlag) {
-      result = true;
-    } else {
-      if (options.BurstAction() != 0) {
-        state.errorTimes.push_back(Clock::now());
-        while (state.errorTimes.size() >
-               static_cast<std::size_t>(std::max(options.BurstCount(), 0))) {
-          state.errorTimes.pop_front();
-        }
-      }
-      state.customData.clear();
-      runEventThenRecheck(state,
-                          [&] { dispatchCustomDataRequest(state.record, state.customData); });
-      if (InsertCustomSection(state.texts, state.customData, options)) {
-        state.record.bugReport = state.texts.currentReport;
-      }
-      state.step = 9;
-      {
-        const std::lock_guard<std::mutex> guard(stateLock());
-        ++state.history.handledErrors;
-        state.step = 10;
-        state.history.lastExceptionMessage =
-            withoutControlCharacters(arguments.exception.message());
-        state.history.lastBugReport = state.texts.lastReport;
-      }
-      state.step = 11;
-      if (!state.dialogFromFilter) {
-        state.dialogMode = options.DialogMode();
-      }
-      if (state.dialogMode == 0) {
-        presetUserChoices(state, options);
-      } else {
-        state.step = 12;
-        clearLastWarning();
-        state.actionResult = true;
-        actionEvent(state, atBeforeDialog);
-        presetUserChoices(state, options);
-        if (state.actionResult) {
-          state.step = 13;
-          if (arguments.kind != ekWebRequest && isConsoleProgram()) {
-            writeConsoleText(state);
-          } else {
-            // No dialog can be shown in this program: the framework's own plain message
-            // with the exception's text stands in for it.
-            ReportWarning(eeShowError, "Cannot show the DialogBox window.");
-            result = true;
-          }
-        }
-        state.step = 14;
-        actionEvent(state, atAfterDialog);
-      }
-      state.step = 15;
-      const std::string logPath = logPathOf(options);
-      if (hasFlag(options.ReportFlags(), ReportFlag::kDiscardLogOfOtherVersion)) {
-        if (const TZentraModuleInfo* program =
-                modules.LookupModuleOfAddress(reinterpret_cast<std::uintptr_t>(&pipeline))) {
-          DiscardLogOfOtherVersion(logPath, program->version());
-        }
-      }
-      if (options.SaveLog()) {
-        writeLogWithEvents(state);
-      }
-      state.step = 16;
-      applyBurstRule(state, options);
+// Step 15: the log of another program version discarded when so configured, and the report
+// saved in the log.
+void saveReport(PipelineState& state) {
+  const TZentraModuleOptions& options = *state.optionsInForce;
+  state.step = 15;
+  if (hasFlag(options.ReportFlags(), ReportFlag::kDiscardLogOfOtherVersion)) {
+    if (const TZentraModuleInfo* program =
+            processModules().LookupModuleOfAddress(reinterpret_cast<std::uintptr_t>(&pipeline))) {
+      DiscardLogOfOtherVersion(logPathOf(options), program->version());
     }
   }
+  if (options.SaveLog()) {
+    writeLogWithEvents(state);
+  }
+}
+
+// Steps 5 to 16, while the threads that `HandlingFlags` selects stay stopped. True when the
+// application's event stopped the handling, or when the framework's own message has to show
+// the exception.
+bool reportWhileThreadsStopped(PipelineState& state, const CapturedArguments& arguments,
+                               const TExceptNotifyParams& params) {
+  TZentraModuleOptions& options = *state.optionsInForce;
+  state.step = 5;
+  const ScopedReportSuspension suspension(options, params.threadId);
+  state.step = 6;
+  state.continueFlag = true;
+  composeLiveReport(state, params);
+  runEventThenRecheck(
+      state, [&] { dispatchExceptionNotify(state.record, params.handled, state.continueFlag); });
+  state.step = 8;
+  if (!state.continueFlag) {
+    return true;
+  }
+  rememberErrorTime(state, options);
+  addCustomData(state);
+  recordInHistory(state, arguments);
+  const bool frameworkMessage = presentToUser(state, arguments);
+  saveReport(state);
+  state.step = 16;
+  applyBurstRule(state, options);
+  return frameworkMessage;
+}
+
+// Step 17: the call stack released and the filter's action requested unless one is pending.
+// True when `HandlingFlags` asks for the standard handling as well.
+bool finishHandling(PipelineState& state, TAfterErrorAction filterAction) {
+  TZentraModuleOptions& options = *state.optionsInForce;
   state.step = 17;
   state.record.callStack = nullptr;
   state.callStack.reset();
   if (!isAfterErrorActionPending() && filterAction != eaNone) {
     RequestAfterErrorAction(filterAction, options);
   }
-  if (hasFlag(options.HandlingFlags(), HandlingFlag::kCallStandardHandling)) {
-    result = true;
+  return hasFlag(options.HandlingFlags(), HandlingFlag::kCallStandardHandling);
+}
+
+// Step 13: the reporter handles the exception. Returns the pipeline's result. The steps
+// below are numbered as `state.step` counts them, the number an internal-failure report
+// gives.
+bool handleWithReporter(PipelineState& state, const CapturedArguments& arguments,
+                        TExceptNotifyParams& params, TAfterErrorAction filterAction) {
+  captureFaultingCallStack(state, arguments, params);
+  if (arguments.catchKind == zentralog::CatchKind::kThreadCatchAll) {
+    keepCallStack(state, params.threadId);
+    return false;
   }
-  return result;
+  appendCreatorRows(*state.callStack, params.threadId);
+  appendOtherThreads(*state.callStack, *state.optionsInForce, params.threadId);
+  const bool handled = reportWhileThreadsStopped(state, arguments, params);
+  const bool standardHandling = finishHandling(state, filterAction);
+  return handled || standardHandling;
 }
 
 }  // namespace
