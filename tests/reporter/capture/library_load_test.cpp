@@ -22,6 +22,8 @@
 #include "reporter/capture/result_code_boundaries.h"
 #include "reporter/capture/result_code_sections.h"
 #include "reporter/threads/thread_registry.h"
+#include "tests/support/elf_file.h"
+#include "tests/support/scoped_temp_folder.h"
 
 namespace zentralog {
 namespace {
@@ -148,24 +150,19 @@ class FixtureCopyTest : public LibraryLoadTest {
  protected:
   void SetUp() override {
     LibraryLoadTest::SetUp();
-    folder_ =
-        fs::temp_directory_path() / ("zl_library_load_" + std::to_string(getpid()) + "_" +
-                                     testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
     fs::create_directories(folder_ / "other_builds");
     fs::create_directories(folder_ / "neighbours");
     fs::copy_file(LOADED_LIBRARY_FIXTURE, folder_ / "fixture.so");
   }
   void TearDown() override {
     fs::current_path(fs::temp_directory_path());
-    fs::remove_all(folder_);
     LibraryLoadTest::TearDown();
   }
 
   void place(const char* subfolder, std::string_view bytes) const {
     std::ofstream(folder_ / subfolder / kNeighbour, std::ios::binary) << bytes;
   }
-  const fs::path& folder() const { return folder_; }
+  const fs::path& folder() const { return folder_.path(); }
   void placeNeighbour() const {
     fs::copy_file(fs::path(LOADED_LIBRARY_FIXTURE).parent_path() / "neighbours" / kNeighbour,
                   folder_ / "neighbours" / kNeighbour);
@@ -179,29 +176,17 @@ class FixtureCopyTest : public LibraryLoadTest {
   }
 
  private:
-  fs::path folder_;
+  zltest::ScopedTempFolder folder_{"zl_library_load"};
 };
-
-// The start of an ELF file of another class or machine: the loader goes on searching.
-std::string headerOfAnotherBuild(unsigned char elfClass, Elf64_Half machine) {
-  Elf64_Ehdr header{};
-  std::memcpy(header.e_ident, ELFMAG, SELFMAG);
-  header.e_ident[EI_CLASS] = elfClass;
-  header.e_ident[EI_DATA] = ELFDATA2LSB;
-  header.e_ident[EI_VERSION] = EV_CURRENT;
-  header.e_type = ET_DYN;
-  header.e_machine = machine;
-  header.e_version = EV_CURRENT;
-  return std::string(reinterpret_cast<const char*>(&header), sizeof header);
-}
 
 TEST_F(FixtureCopyTest, FileBuiltForAnotherMachineIsPassedOver) {
   const struct {
     const char* name;
     std::string header;
   } kCases[] = {
-      {"32-bit class", headerOfAnotherBuild(ELFCLASS32, EM_386)},
-      {"other machine", headerOfAnotherBuild(ELFCLASS64, EM_AARCH64)},
+      // The start of an ELF file of another class or machine: the loader goes on searching.
+      {"32-bit class", zltest::elfHeaderBytes(zltest::elfHeader(ELFCLASS32, EM_386))},
+      {"other machine", zltest::elfHeaderBytes(zltest::elfHeader(ELFCLASS64, EM_AARCH64))},
   };
   placeNeighbour();
   for (const auto& testCase : kCases) {

@@ -3,49 +3,30 @@
 // is not reported a second time.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
+
+#include "tests/support/child_process.h"
+#include "tests/support/scoped_temp_folder.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
 class ResultCodeRoundTripTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("zl_result_code_" + std::to_string(getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(folder_);
-    setenv("ZL_PROBE_LOG_DIR", folder_.c_str(), 1);
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
   // The probe's standard output for `scenario`; expects it to end normally.
   std::string runProbe(const std::string& scenario) const {
-    const std::string command =
-        "cd '" + folder_.string() + "' && '" RESULT_CODE_PROBE "' " + scenario + " </dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    EXPECT_NE(pipe, nullptr);
-    std::string output;
-    char buffer[4096];
-    for (size_t got; pipe != nullptr && (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-      output.append(buffer, got);
-    }
-    const int status = pipe != nullptr ? pclose(pipe) : -1;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
-    return output;
+    const zltest::ChildRun run =
+        zltest::runChild({.arguments = {RESULT_CODE_PROBE, scenario},
+                          .folder = folder_.path().string(),
+                          .setEnvironment = {{"ZL_PROBE_LOG_DIR", folder_.path().string()}},
+                          .unsetEnvironment = {"DISPLAY", "WAYLAND_DISPLAY"}});
+    EXPECT_TRUE(zltest::exitedWith(run, 0));
+    return run.output;
   }
 
-  fs::path folder_;
+  zltest::ScopedTempFolder folder_{"zl_result_code"};
 };
 
 TEST_F(ResultCodeRoundTripTest, ReportedOnceAtTheRaiseAndSwallowedWhenRaisedAgain) {

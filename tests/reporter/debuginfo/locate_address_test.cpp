@@ -1,13 +1,10 @@
 // The whole lookup: embedded data, external files next to a module, exported functions.
 #include "reporter/debuginfo/locate_address.h"
 
-#include <elf.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "reporter/debuginfo/debug_info_jedy.h"
 #include "reporter/debuginfo/debug_info_map.h"
@@ -18,6 +15,9 @@
 #include "tests/reporter/debuginfo/debug_stream_builder.h"
 #include "tests/reporter/debuginfo/jcl_blob.h"
 #include "tests/reporter/debuginfo/td32_blob.h"
+#include "tests/support/child_process.h"
+#include "tests/support/elf_file.h"
+#include "tests/support/scoped_temp_folder.h"
 
 extern "C" __attribute__((noinline)) int zlTestPlainFunction(int value) {
   asm volatile("" ::: "memory");
@@ -49,58 +49,28 @@ std::uintptr_t paintAddress() {
   return reinterpret_cast<std::uintptr_t>(raw);
 }
 
-// An ELF file of 0x2000 bytes with one load segment and no symbols at all.
-std::vector<std::uint8_t> bareElf() {
-  std::vector<std::uint8_t> file(0x2000, 0);
-  Elf64_Ehdr header{};
-  std::memcpy(header.e_ident, ELFMAG, SELFMAG);
-  header.e_ident[EI_CLASS] = ELFCLASS64;
-  header.e_ident[EI_DATA] = ELFDATA2LSB;
-  header.e_ident[EI_VERSION] = EV_CURRENT;
-  header.e_type = ET_DYN;
-  header.e_machine = EM_X86_64;
-  header.e_version = EV_CURRENT;
-  header.e_phoff = sizeof(Elf64_Ehdr);
-  header.e_ehsize = sizeof(Elf64_Ehdr);
-  header.e_phentsize = sizeof(Elf64_Phdr);
-  header.e_phnum = 1;
-  Elf64_Phdr segment{};
-  segment.p_type = PT_LOAD;
-  segment.p_filesz = segment.p_memsz = file.size();
-  segment.p_align = 0x1000;
-  std::memcpy(file.data(), &header, sizeof(header));
-  std::memcpy(file.data() + sizeof(header), &segment, sizeof(segment));
-  return file;
-}
-
 enum class ModuleFile { kThisProgram, kBareElf };
 
 // A private folder holding a module file "mod" and the files a test writes next to it.
 class ScopedModuleCopy {
  public:
   explicit ScopedModuleCopy(ModuleFile kind = ModuleFile::kThisProgram) {
-    folder_ = std::filesystem::path(testing::TempDir()) /
-              ("zl_locate_" + std::to_string(getpid()) + "_" + std::to_string(counter_++));
-    std::filesystem::create_directories(folder_);
     if (kind == ModuleFile::kThisProgram) {
       std::filesystem::copy_file("/proc/self/exe", module());
     } else {
-      write("mod", bareElf());
+      write("mod", zltest::bareElfFile());
     }
   }
-  ~ScopedModuleCopy() { std::filesystem::remove_all(folder_); }
 
   std::string module() const { return path("mod"); }
   std::string path(const std::string& name) const { return (folder_ / name).string(); }
   void write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
-    std::ofstream(folder_ / name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
+    folder_.write(name,
+                  std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   }
 
  private:
-  static inline int counter_ = 0;
-  std::filesystem::path folder_;
+  zltest::ScopedTempFolder folder_{"zl_locate"};
 };
 
 TEST(LocateAddress, ExportedFunctionsOfALoadedModule) {
@@ -233,10 +203,10 @@ TEST(LocateAddress, ExternalSourcesNextToTheModule) {
 TEST(LocateAddress, JclDebugSectionOfTheModule) {
   const ScopedModuleCopy copy;
   copy.write("jcl.bin", test::jclBlob(true).bytes);
-  ASSERT_EQ(std::system(("objcopy --add-section JCLDEBUG='" + copy.path("jcl.bin") + "' '" +
-                         copy.module() + "'")
-                            .c_str()),
-            0);
+  ASSERT_TRUE(zltest::exitedWith(
+      zltest::runChild({.arguments = {"objcopy", "--add-section",
+                                      "JCLDEBUG=" + copy.path("jcl.bin"), copy.module()}}),
+      0));
   TZentraModulesList modules;
   TZentraModuleInfo* module = modules.add(TZentraModuleInfo::describeFile(copy.module()));
   ASSERT_NE(dynamic_cast<TZLDebugInfoJedy*>(module->externalSource().get()), nullptr);

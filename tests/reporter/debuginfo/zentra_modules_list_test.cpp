@@ -4,18 +4,16 @@
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include "tests/support/scoped_temp_folder.h"
 
 namespace zentralog {
 namespace {
 
 TEST(TZentraModulesList, RecordsFollowLoadingAndFileChanges) {
-  const std::filesystem::path folder =
-      std::filesystem::path(testing::TempDir()) / ("zl_modules_" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
+  const zltest::ScopedTempFolder folder("zl_modules");
   const std::filesystem::path library = folder / "libcopy.so";
   std::filesystem::copy_file(PLAIN_MODULE, library);
   void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -50,7 +48,6 @@ TEST(TZentraModulesList, RecordsFollowLoadingAndFileChanges) {
   dlclose(handle);
   modules.dropStaleModules();
   EXPECT_EQ(modules.LookupModuleOfAddress(entry), nullptr);
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "reporter/log/current_log.h"
 #include "reporter/log/log_text.h"
 #include "reporter/log/usable_path.h"
+#include "tests/support/scoped_temp_folder.h"
 
 namespace zentralog {
 namespace {
@@ -166,16 +167,10 @@ TEST(LogItems, FindComparesTheBeginningOfTheStoredValue) {
 class LogFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::path(::testing::TempDir()) / ("log-file-" + std::to_string(getpid()));
-    fs::remove_all(root_);
-    fs::create_directories(root_);
     setenv("XDG_STATE_HOME", (root_ / "state").c_str(), 1);
     path_ = (root_ / "program.elf").string();
   }
-  void TearDown() override {
-    freeCurrentLog();
-    fs::remove_all(root_);
-  }
+  void TearDown() override { freeCurrentLog(); }
 
   // A log file holding entries with the given identities.
   void writeLog(std::initializer_list<std::string> ids) {
@@ -197,7 +192,7 @@ class LogFileTest : public ::testing::Test {
     return ids;
   }
 
-  fs::path root_;
+  zltest::ScopedTempFolder root_{"log_file"};
   std::string path_;
 };
 

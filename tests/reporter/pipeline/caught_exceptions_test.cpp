@@ -1,31 +1,28 @@
 // Exceptions the program catches, seen from outside: the probe runs a scenario in a child
 // process and prints what reached the reporter's events.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <string>
 
-#include "tests/support/probe_run.h"
+#include "tests/support/child_process.h"
 
 namespace {
 
-using zltest::ProbeRun;
+using zltest::ChildRun;
 
-ProbeRun runProbe(const char* scenario) {
-  setenv("ZL_CAUGHT_SCENARIO", scenario, 1);
+ChildRun runProbe(const char* scenario) {
   // A console program for the reporter.
-  unsetenv("DISPLAY");
-  unsetenv("WAYLAND_DISPLAY");
-  return zltest::runShellCommand("exec '" CAUGHT_EXCEPTIONS_PROBE "'");
+  return zltest::runChild({.arguments = {CAUGHT_EXCEPTIONS_PROBE},
+                           .setEnvironment = {{"ZL_CAUGHT_SCENARIO", scenario}},
+                           .unsetEnvironment = {"DISPLAY", "WAYLAND_DISPLAY"}});
 }
 
 void expectScenarios(
     std::initializer_list<std::pair<const char*, const char*>> scenariosAndOutputs) {
   for (const auto& [scenario, output] : scenariosAndOutputs) {
     SCOPED_TRACE(scenario);
-    const ProbeRun run = runProbe(scenario);
-    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
+    const ChildRun run = runProbe(scenario);
+    EXPECT_TRUE(zltest::exitedWith(run, 0));
     EXPECT_EQ(run.output, output);
   }
 }

@@ -25,6 +25,8 @@
 #include "reporter/report/bug_report.h"
 #include "reporter/report/system_facts.h"
 #include "reporter/report/zentra_processes_list.h"
+#include "reporter/support/format_hex.h"
+#include "tests/support/scoped_temp_folder.h"
 
 namespace zentralog {
 namespace {
@@ -125,9 +127,7 @@ TEST(LiveReport, TenThreadsComposedAndLogged) {
               text.find(ownProcessRow + "|") != std::string::npos);
 
   // The log as the pipeline writes it: the second occurrence only raises the count.
-  const fs::path root =
-      fs::path(::testing::TempDir()) / ("live-report-" + std::to_string(getpid()));
-  fs::create_directories(root);
+  const zltest::ScopedTempFolder root("live_report");
   const std::string path = (root / "live.elf").string();
   for (int run = 0; run < 2; ++run) {
     const DuplicateCheckResult duplicate = checkDuplicateInLog(path, report.errorId, true);
@@ -146,7 +146,6 @@ TEST(LiveReport, TenThreadsComposedAndLogged) {
   ASSERT_EQ(log.count(), 1U);
   EXPECT_EQ(log.GetField("2.8", 0), "2");
   EXPECT_EQ(log.GetField("2.7", 0), "C0DE");
-  fs::remove_all(root);
 }
 
 // The report's message of an access violation names the module of the faulting

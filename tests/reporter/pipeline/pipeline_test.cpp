@@ -2,10 +2,11 @@
 // process, and its standard output, exit status and log file show what the reporter did.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,6 +16,8 @@
 
 #include "reporter/capture/exception_object.h"
 #include "reporter/log/log_file.h"
+#include "tests/support/child_process.h"
+#include "tests/support/scoped_temp_folder.h"
 
 namespace {
 
@@ -22,10 +25,7 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-struct ProbeRun {
-  std::string output;
-  int status = 0;  // as waitpid gives it
-};
+using zltest::ChildRun;
 
 std::size_t occurrences(const std::string& text, std::string_view part) {
   std::size_t count = 0;
@@ -37,47 +37,14 @@ std::size_t occurrences(const std::string& text, std::string_view part) {
 
 class PipelineTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("zl_pipeline_" + std::to_string(getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
   // Runs the probe with `arguments` in the test's folder, its log there too, no display.
-  ProbeRun runProbe(const std::vector<std::string>& arguments) const {
-    int pipe[2];
-    EXPECT_EQ(::pipe(pipe), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-      dup2(pipe[1], STDOUT_FILENO);
-      close(pipe[0]);
-      close(pipe[1]);
-      setenv("ZL_PROBE_LOG_DIR", folder_.c_str(), 1);
-      unsetenv("DISPLAY");
-      unsetenv("WAYLAND_DISPLAY");
-      if (chdir(folder_.c_str()) != 0) {
-        _exit(126);
-      }
-      std::vector<char*> argv{const_cast<char*>(PIPELINE_PROBE)};
-      for (const std::string& argument : arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-      }
-      argv.push_back(nullptr);
-      execv(PIPELINE_PROBE, argv.data());
-      _exit(127);
-    }
-    close(pipe[1]);
-    ProbeRun run;
-    char buffer[65536];
-    for (ssize_t got; (got = read(pipe[0], buffer, sizeof(buffer))) > 0;) {
-      run.output.append(buffer, static_cast<std::size_t>(got));
-    }
-    close(pipe[0]);
-    waitpid(child, &run.status, 0);
-    return run;
+  ChildRun runProbe(const std::vector<std::string>& arguments) const {
+    std::vector<std::string> command{PIPELINE_PROBE};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return zltest::runChild({.arguments = command,
+                             .folder = folder_.path().string(),
+                             .setEnvironment = {{"ZL_PROBE_LOG_DIR", folder_.path().string()}},
+                             .unsetEnvironment = {"DISPLAY", "WAYLAND_DISPLAY"}});
   }
 
   fs::path logPath() const { return folder_ / "pipeline_probe.elf"; }
@@ -90,7 +57,7 @@ class PipelineTest : public ::testing::Test {
     return log_;
   }
 
-  fs::path folder_;
+  zltest::ScopedTempFolder folder_{"zl_pipeline"};
   zentralog::TLogFile log_;
 };
 
@@ -98,14 +65,14 @@ class PipelineTest : public ::testing::Test {
 constexpr std::string_view kReportStart = "  2.7 ID";
 
 TEST_F(PipelineTest, CaughtByTheProgramIsNotReported) {
-  const ProbeRun run = runProbe({"caught"});
-  EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0);
+  const ChildRun run = runProbe({"caught"});
+  EXPECT_TRUE(zltest::exitedWith(run, 0));
   EXPECT_EQ(run.output, "caught caught by the program\n");
   EXPECT_FALSE(fs::exists(logPath()));
 }
 
 TEST_F(PipelineTest, UncaughtIsReportedAtTheRaiseAndLoggedOnceWithItsCount) {
-  const ProbeRun first = runProbe({"uncaught"});
+  const ChildRun first = runProbe({"uncaught"});
   EXPECT_TRUE(WIFSIGNALED(first.status)) << first.output;
   EXPECT_EQ(occurrences(first.output, kReportStart), 1U) << first.output;
   EXPECT_THAT(first.output, HasSubstr("nobody catches this"));
@@ -118,29 +85,29 @@ TEST_F(PipelineTest, UncaughtIsReportedAtTheRaiseAndLoggedOnceWithItsCount) {
   const std::size_t lineStart = first.output.rfind('\n', marker) + 1;
   EXPECT_THAT(first.output.substr(lineStart, marker - lineStart), HasSubstr("call"));
 
-  const ProbeRun second = runProbe({"uncaught"});
+  const ChildRun second = runProbe({"uncaught"});
   EXPECT_EQ(occurrences(second.output, kReportStart), 1U);
   const zentralog::TLogFile& log = singleEntryLog("nobody catches this");
   EXPECT_EQ(log.GetField("2.8", 0), "2");
 }
 
 TEST_F(PipelineTest, AbortDescendantsAreNeverReported) {
-  const ProbeRun run = runProbe({"abort"});
+  const ChildRun run = runProbe({"abort"});
   EXPECT_TRUE(WIFSIGNALED(run.status));
   EXPECT_THAT(run.output, Not(HasSubstr(std::string(kReportStart))));
   EXPECT_FALSE(fs::exists(logPath()));
 }
 
 TEST_F(PipelineTest, ExceptionEscapingAThreadIsReportedOnceThenTerminates) {
-  const ProbeRun run = runProbe({"thread"});
-  EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGABRT);
+  const ChildRun run = runProbe({"thread"});
+  EXPECT_TRUE(zltest::killedBy(run, SIGABRT));
   EXPECT_EQ(occurrences(run.output, kReportStart), 1U) << run.output;
   EXPECT_THAT(run.output, HasSubstr("escaped a thread"));
 }
 
 TEST_F(PipelineTest, FaultInTheCentralHandlerPathIsReportedAndTheProgramGoesOn) {
-  const ProbeRun run = runProbe({"fault"});
-  EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
+  const ChildRun run = runProbe({"fault"});
+  EXPECT_TRUE(zltest::exitedWith(run, 0));
   EXPECT_EQ(occurrences(run.output, kReportStart), 3U);
   EXPECT_THAT(run.output, HasSubstr("EAccessViolation"));
   // The listing marks the faulting instruction.
@@ -151,21 +118,21 @@ TEST_F(PipelineTest, FaultInTheCentralHandlerPathIsReportedAndTheProgramGoesOn) 
 }
 
 TEST_F(PipelineTest, ThousandFaultsInARowAreEachHandled) {
-  const ProbeRun run = runProbe({"fault-many"});
-  EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0);
+  const ChildRun run = runProbe({"fault-many"});
+  EXPECT_TRUE(zltest::exitedWith(run, 0));
   EXPECT_THAT(run.output, HasSubstr("went on 1000\n"));
   EXPECT_THAT(run.output, Not(HasSubstr("framework handled")));
 }
 
 TEST_F(PipelineTest, MessageDisplayReportsInsteadOfShowing) {
-  const ProbeRun run = runProbe({"show"});
+  const ChildRun run = runProbe({"show"});
   EXPECT_EQ(occurrences(run.output, kReportStart), 1U) << run.output;
   EXPECT_THAT(run.output, HasSubstr("shown by the framework"));
   EXPECT_THAT(run.output, Not(HasSubstr("framework showed")));
 }
 
 TEST_F(PipelineTest, StacksOfOtherThreadsAppearWithTheirIds) {
-  const ProbeRun run = runProbe({"running-threads"});
+  const ChildRun run = runProbe({"running-threads"});
   std::vector<std::string> workers;
   std::istringstream lines(run.output);
   for (std::string line; std::getline(lines, line);) {
@@ -181,7 +148,7 @@ TEST_F(PipelineTest, StacksOfOtherThreadsAppearWithTheirIds) {
 }
 
 TEST_F(PipelineTest, SameClassFromTheSameLinesHasTheSameIdentity) {
-  const ProbeRun run = runProbe({"identity"});
+  const ChildRun run = runProbe({"identity"});
   std::vector<std::string> identities;
   for (std::size_t at = run.output.find("identity "); at != std::string::npos;
        at = run.output.find("identity ", at + 1)) {
@@ -193,7 +160,7 @@ TEST_F(PipelineTest, SameClassFromTheSameLinesHasTheSameIdentity) {
 }
 
 TEST_F(PipelineTest, CustomDataAndEnvironmentReachTheReportAndTheLog) {
-  const ProbeRun run = runProbe({"custom-data"});
+  const ChildRun run = runProbe({"custom-data"});
   EXPECT_EQ(occurrences(run.output, kReportStart), 1U) << run.output;
   EXPECT_THAT(run.output, HasSubstr("8.1 Batch: 42"));
   EXPECT_THAT(run.output, HasSubstr(": with custom data in pipeline_probe\r\n"));
@@ -201,14 +168,14 @@ TEST_F(PipelineTest, CustomDataAndEnvironmentReachTheReportAndTheLog) {
 }
 
 TEST_F(PipelineTest, NotificationClearingTheFlagHandsTheExceptionBack) {
-  const ProbeRun run = runProbe({"hand-back"});
+  const ChildRun run = runProbe({"hand-back"});
   EXPECT_THAT(run.output, HasSubstr("framework handled -"));
   EXPECT_THAT(run.output, Not(HasSubstr(std::string(kReportStart))));
   EXPECT_FALSE(fs::exists(logPath()));
 }
 
 TEST_F(PipelineTest, FilterWithoutHandlerMakesTheExceptionDisappear) {
-  const ProbeRun run = runProbe({"filter-none"});
+  const ChildRun run = runProbe({"filter-none"});
   EXPECT_EQ(run.output, "after filter\n");
   EXPECT_FALSE(fs::exists(logPath()));
 }
@@ -216,21 +183,21 @@ TEST_F(PipelineTest, FilterWithoutHandlerMakesTheExceptionDisappear) {
 // The filter names no dialog: nothing on standard output, but the report is logged before
 // the program ends.
 TEST_F(PipelineTest, FilterActionTerminatesAfterTheReport) {
-  const ProbeRun run = runProbe({"filter-terminate"});
-  EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1);
+  const ChildRun run = runProbe({"filter-terminate"});
+  EXPECT_TRUE(zltest::exitedWith(run, 1));
   EXPECT_EQ(run.output, "");
   singleEntryLog("then terminate");
 }
 
 TEST_F(PipelineTest, FirstActiveMatchingFilterDecides) {
-  const ProbeRun run = runProbe({"filter-application"});
+  const ChildRun run = runProbe({"filter-application"});
   EXPECT_EQ(run.output, "framework handled -\n");
   EXPECT_FALSE(fs::exists(logPath()));
 }
 
 TEST_F(PipelineTest, SecondExceptionOnTheReportingThreadIsSwallowedAnotherThreadWaits) {
-  const ProbeRun run = runProbe({"nested"});
-  EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0);
+  const ChildRun run = runProbe({"nested"});
+  EXPECT_TRUE(zltest::exitedWith(run, 0));
   EXPECT_THAT(run.output, HasSubstr("nested answer 0\n"));
   EXPECT_EQ(occurrences(run.output, kReportStart), 2U);
   EXPECT_THAT(run.output, Not(HasSubstr("Message       : nested")));
@@ -243,33 +210,33 @@ TEST_F(PipelineTest, SecondExceptionOnTheReportingThreadIsSwallowedAnotherThread
 }
 
 TEST_F(PipelineTest, EightThreadsAreHandledOneAtATimeAndNoneIsLost) {
-  const ProbeRun run = runProbe({"threads"});
-  EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0);
+  const ChildRun run = runProbe({"threads"});
+  EXPECT_TRUE(zltest::exitedWith(run, 0));
   EXPECT_THAT(run.output, HasSubstr("notified 200 overlaps 0 elsewhere 0\n"));
   EXPECT_EQ(occurrences(run.output, "framework handled -"), 200U);
 }
 
 TEST_F(PipelineTest, BurstOfThreeErrorsRestartsWithTheSameArguments) {
+  // The restarted program is a grandchild in a session of its own; as the reaper of
+  // orphans this process can wait for it when its parent, the probe, has ended.
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
   const fs::path marker = folder_ / "restarted";
-  const ProbeRun run = runProbe({"restart", marker.string(), "second argument"});
-  // Without the restart no marker would ever come: the wait below must not start then.
-  ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1) << run.output;
+  const ChildRun run = runProbe({"restart", marker.string(), "second argument"});
+  ASSERT_TRUE(zltest::exitedWith(run, 1));
   ASSERT_THAT(run.output, HasSubstr("error 2\n"));
   ASSERT_THAT(run.output, Not(HasSubstr("error 3")));
-  // The restarted program runs in a session of its own; wait for its marker.
-  while (!fs::exists(marker)) {
-    usleep(10000);
-  }
+  int status = 0;
+  const bool restartedEnded = zltest::waitForAnyChild(std::chrono::seconds(60), &status);
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 0), 0);
+  ASSERT_TRUE(restartedEnded) << "the restarted program did not end within 60 s";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  std::ifstream in(marker);
   std::string argument;
   std::string folder;
-  while (folder.empty()) {
-    std::ifstream in(marker);
-    std::getline(in, argument);
-    std::getline(in, folder);
-    usleep(10000);
-  }
+  std::getline(in, argument);
+  std::getline(in, folder);
   EXPECT_EQ(argument, "second argument");
-  EXPECT_EQ(fs::path(folder), folder_);
+  EXPECT_EQ(fs::path(folder), folder_.path());
 }
 
 // What the pipeline reads from a thrown object: its class name, its message and whether a

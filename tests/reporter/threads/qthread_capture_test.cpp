@@ -2,15 +2,15 @@
 // output, exit status and log show what the reporter made of the threads' bodies.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <signal.h>
 
 #include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
 
-#include "tests/support/probe_run.h"
+#include "tests/support/child_process.h"
+#include "tests/support/scoped_temp_folder.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-using zltest::ProbeRun;
+using zltest::ChildRun;
 
 // The thread ids of the probe's "worker <id> class <name> object <this|other>" lines, each
 // with the rest of its line.
@@ -34,26 +34,19 @@ std::vector<std::pair<std::string, std::string>> workers(const std::string& outp
 
 class QThreadCaptureTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("zl_qthread_" + std::to_string(getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
   // Runs the probe's `scenario` in the test's folder, its log there too, no display; the
   // output holds its standard output and error together.
-  ProbeRun runProbe(const std::string& scenario) const {
-    return zltest::runShellCommand(
-        "cd '" + folder_.string() + "' && exec env -u DISPLAY -u WAYLAND_DISPLAY" +
-        " ZL_PROBE_LOG_DIR='" + folder_.string() + "' '" QTHREAD_PROBE "' " + scenario + " 2>&1");
+  ChildRun runProbe(const std::string& scenario) const {
+    return zltest::runChild({.arguments = {QTHREAD_PROBE, scenario},
+                             .folder = folder_.path().string(),
+                             .setEnvironment = {{"ZL_PROBE_LOG_DIR", folder_.path().string()}},
+                             .unsetEnvironment = {"DISPLAY", "WAYLAND_DISPLAY"},
+                             .mergeErrorOutput = true});
   }
 
   fs::path logPath() const { return folder_ / "qthread_probe.elf"; }
 
-  fs::path folder_;
+  zltest::ScopedTempFolder folder_{"zl_qthread"};
 };
 
 // Every report has exactly one identity item.
@@ -71,10 +64,10 @@ TEST_F(QThreadCaptureTest, ExceptionEscapingRunIsReportedOnceThenQtTerminates) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.scenario);
     fs::remove(logPath());
-    const ProbeRun run = runProbe(c.scenario);
+    const ChildRun run = runProbe(c.scenario);
     // What Qt does with an exception escaping run(): the standard terminate, which names
     // the exception and aborts; the thread's waiter never goes on.
-    EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGABRT) << run.output;
+    EXPECT_TRUE(zltest::killedBy(run, SIGABRT));
     EXPECT_THAT(run.output,
                 HasSubstr("terminate called after throwing an instance of 'probe::EProbeFailure'"));
     EXPECT_THAT(run.output, Not(HasSubstr("after the thread")));
@@ -99,8 +92,8 @@ TEST_F(QThreadCaptureTest, ExceptionEscapingRunIsReportedOnceThenQtTerminates) {
 }
 
 TEST_F(QThreadCaptureTest, ThreadsThatDoNotRaiseLeaveNoReport) {
-  const ProbeRun run = runProbe("quiet");
-  EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
+  const ChildRun run = runProbe("quiet");
+  EXPECT_TRUE(zltest::exitedWith(run, 0));
   // Both threads of the class ran their own body and were registered with their object
   // and class, the second as the first, whose start hooked the class.
   const auto threads = workers(run.output);

@@ -1,18 +1,17 @@
 // The active window and the focused control in the reports of a Qt Widgets program: the
 // probe runs offscreen in a child process and its log shows what the reporter read.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <signal.h>
 
 #include <filesystem>
 #include <ostream>
 #include <string>
 
 #include "reporter/log/log_file.h"
+#include "tests/support/child_process.h"
+#include "tests/support/scoped_temp_folder.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 struct FocusCase {
   const char* thread;  // where the probe raises, see the probe
@@ -29,40 +28,23 @@ void PrintTo(const FocusCase& focusCase, std::ostream* out) {
 
 class WindowTextsTest : public ::testing::TestWithParam<FocusCase> {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("zl_window_texts_" + std::to_string(getpid()) + "_" + GetParam().thread);
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
-  // Runs the probe offscreen with its log in the test's folder; waitpid's status.
-  int runProbe() const {
-    const pid_t child = fork();
-    if (child == 0) {
-      setenv("ZL_PROBE_LOG_DIR", folder_.c_str(), 1);
-      setenv("QT_QPA_PLATFORM", "offscreen", 1);
-      // A display name marks the program as a window program; offscreen never opens it.
-      setenv("DISPLAY", ":0", 1);
-      if (chdir(folder_.c_str()) != 0) {
-        _exit(126);
-      }
-      execl(WINDOW_TEXTS_PROBE, WINDOW_TEXTS_PROBE, GetParam().thread, nullptr);
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return status;
+  // Runs the probe offscreen with its log in the test's folder.
+  zltest::ChildRun runProbe() const {
+    return zltest::runChild({.arguments = {WINDOW_TEXTS_PROBE, GetParam().thread},
+                             .folder = folder_.path().string(),
+                             .setEnvironment = {{"ZL_PROBE_LOG_DIR", folder_.path().string()},
+                                                {"QT_QPA_PLATFORM", "offscreen"},
+                                                // A display name marks the program as a window
+                                                // program; offscreen never opens it.
+                                                {"DISPLAY", ":0"}}});
   }
 
-  fs::path folder_;
+  zltest::ScopedTempFolder folder_{"zl_window_texts"};
 };
 
 TEST_P(WindowTextsTest, ReportShowsTheActiveWindowAndTheFocusedControl) {
   const FocusCase& expected = GetParam();
-  const int status = runProbe();
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT) << status;
+  EXPECT_TRUE(zltest::killedBy(runProbe(), SIGABRT));
 
   zentralog::TLogFile log;
   ASSERT_TRUE(log.openExactly((folder_ / "window_texts_probe.elf").string(), true))

@@ -3,11 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstdio>
-#include <fstream>
 #include <map>
-#include <memory>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -17,6 +14,8 @@
 #include "platform/elf_image.h"
 #include "platform/mapped_file.h"
 #include "reporter/x86/x86_decoder.h"
+#include "tests/support/child_process.h"
+#include "tests/support/scoped_temp_folder.h"
 
 namespace zentralog {
 
@@ -209,30 +208,27 @@ TEST_P(X86DecoderObjdumpTest, AgreesOnEveryInstructionOfTheCodeSection) {
   ASSERT_FALSE(text->bytes.empty());
 
   // 32-bit code: the same bytes read as a raw i386 image, addresses counted from 0.
-  std::string command;
-  std::string scratch;
+  const zltest::ScopedTempFolder scratch("x86_objdump");
+  std::vector<std::string> command{*objdump, "-z", "-M", "intel", "--insn-width=16"};
   std::uint64_t base = text->address;
   if (mode == X86Mode::k64) {
-    command = *objdump + " -d -z -M intel --insn-width=16 -j .text '" + subject.path + "'";
+    command.insert(command.end(), {"-d", "-j", ".text", subject.path});
   } else {
-    char pattern[] = "/tmp/x86_objdump_XXXXXX";
-    const int fd = mkstemp(pattern);
-    ASSERT_GE(fd, 0);
-    scratch = pattern;
-    ASSERT_EQ(write(fd, text->bytes.data(), text->bytes.size()),
-              static_cast<ssize_t>(text->bytes.size()));
-    close(fd);
-    command = *objdump + " -D -z -b binary -m i386 -M intel --insn-width=16 " + scratch;
+    const std::string image =
+        scratch
+            .write("text.bin", std::string_view(reinterpret_cast<const char*>(text->bytes.data()),
+                                                text->bytes.size()))
+            .string();
+    command.insert(command.end(), {"-D", "-b", "binary", "-m", "i386", image});
     base = 0;
   }
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  ASSERT_NE(pipe, nullptr);
+  const zltest::ChildRun listing = zltest::runChild({.arguments = command});
+  ASSERT_TRUE(zltest::exitedWith(listing, 0));
+  std::istringstream lines(listing.output);
 
   zentralog::TDisAsm decoder(mode);
   std::size_t compared = 0;
-  std::array<char, 4096> buffer;
-  while (std::fgets(buffer.data(), buffer.size(), pipe.get()) != nullptr) {
-    std::string raw = buffer.data();
+  for (std::string raw; std::getline(lines, raw);) {
     raw.erase(raw.find_last_not_of("\r\n") + 1);
     const std::optional<Line> line = parseLine(raw);
     if (!line || line->bytes.empty() || line->address < base ||
@@ -264,9 +260,6 @@ TEST_P(X86DecoderObjdumpTest, AgreesOnEveryInstructionOfTheCodeSection) {
           << "\n  objdump: " << line->text << "\n  decoder: " << ours.text;
     }
     ++compared;
-  }
-  if (!scratch.empty()) {
-    unlink(scratch.c_str());
   }
   EXPECT_GT(compared, 0u);
 }

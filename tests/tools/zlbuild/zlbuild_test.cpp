@@ -18,6 +18,8 @@
 #include "reporter/config/options_block.h"
 #include "reporter/config/options_block_writer.h"
 #include "reporter/config/zentra_module_options.h"
+#include "tests/support/child_process.h"
+#include "tests/support/scoped_temp_folder.h"
 #include "tools/zlbuild/elf_symbols.h"
 #include "zlog_options.h"
 
@@ -30,15 +32,11 @@ using ::testing::HasSubstr;
 class Zlbuild : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::path(::testing::TempDir()) / ("zlbuild-" + std::to_string(getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
     program_ = (folder_ / "fixture").string();
     fs::copy_file(ZLBUILD_FIXTURE, program_);
     options_ = (folder_ / "options.txt").string();
     std::ofstream(options_) << "LeadByte=1\nFreezeSeconds=0\nByte14=0x1E\nByte15=1\n";
   }
-  void TearDown() override { fs::remove_all(folder_); }
 
   int zlbuild(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), "zlbuild");
@@ -60,7 +58,7 @@ class Zlbuild : public ::testing::Test {
     return ::testing::internal::GetCapturedStdout();
   }
 
-  fs::path folder_;
+  zltest::ScopedTempFolder folder_{"zlbuild"};
   std::string program_;
   std::string options_;
 };
@@ -70,7 +68,7 @@ TEST_F(Zlbuild, WritesTheShippedBlockIntoALinkedProgram) {
   ASSERT_EQ(zlbuild({"--options", options_, "--location", "11=zlbuildFixtureEntry", "--description",
                      "Fixture", "--module-version", "1.2.3.4", program_}),
             0);
-  EXPECT_EQ(std::system(program_.c_str()), 0);  // still runs
+  EXPECT_TRUE(zltest::exitedWith(zltest::runChild({.arguments = {program_}}), 0));  // still runs
 
   const auto block =
       zentralog::readModuleOptionsBlock(program_, zentralog::BlockParts::kWithDebugData);
@@ -133,7 +131,7 @@ TEST_F(Zlbuild, SetRewritesOneOptionAndKeepsTheRest) {
   ASSERT_TRUE(options.LoadFromStream(after->optionsStream, nullptr));
   EXPECT_EQ(options.MailTo(), "lab@example.org");
   EXPECT_EQ(options.LeadByte(), 1);
-  EXPECT_EQ(std::system(program_.c_str()), 0);
+  EXPECT_TRUE(zltest::exitedWith(zltest::runChild({.arguments = {program_}}), 0));
 
   // A bad assignment changes nothing.
   zlogOptions({"set", program_, "MailTo=x", "SmtpPort=99999"}, status);
@@ -153,7 +151,7 @@ TEST_F(Zlbuild, AppendedFormCanBeRewritten) {
   const std::string shown = zlogOptions({"show", program_}, status);
   EXPECT_THAT(shown, HasSubstr("Form=module, appended block\n"));
   EXPECT_THAT(shown, HasSubstr("\nMailTo=a@b\n"));
-  EXPECT_EQ(std::system(program_.c_str()), 0);
+  EXPECT_TRUE(zltest::exitedWith(zltest::runChild({.arguments = {program_}}), 0));
 }
 
 TEST_F(Zlbuild, ShowsAndSetsRawBlockAndStreamFiles) {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include "tests/support/scoped_temp_folder.h"
 
 namespace zlog {
 namespace {
@@ -63,16 +64,13 @@ Result run(std::vector<std::string> words) {
 class ZlogLog : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::path(::testing::TempDir()) / ("zlog-log-" + std::to_string(getpid()));
-    fs::create_directories(root_);
     log_ = (root_ / "prog.elf").string();
     std::ofstream(log_, std::ios::binary)
         << entry("AAAA") << "\r\n\r\n\r\nnot an entry\r\n\r\n\r\n\r\n"
         << entry("BBBB");
   }
-  void TearDown() override { fs::remove_all(root_); }
 
-  fs::path root_;
+  zltest::ScopedTempFolder root_{"zlog_log"};
   std::string log_;
 };
 

@@ -7,9 +7,9 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
+#include <sstream>
 
 #include "platform/elf_image.h"
 #include "platform/mapped_file.h"
@@ -18,6 +18,8 @@
 #include "reporter/debuginfo/module_description.h"
 #include "reporter/debuginfo/zentra_module_info.h"
 #include "reporter/debuginfo/zentra_modules_list.h"
+#include "tests/support/child_process.h"
+#include "tests/support/scoped_temp_folder.h"
 
 namespace zlog {
 namespace {
@@ -54,17 +56,21 @@ std::pair<std::string, std::string> toolAnswer(std::string line) {
   return {std::filesystem::path(file).filename().string(), number};
 }
 
-// Runs a line-table tool over the address file; one answer per address.
+// Runs a line-table tool over the addresses; one answer per address.
 std::vector<std::string> runTool(const std::string& tool, const std::filesystem::path& module,
-                                 const std::filesystem::path& addresses) {
-  const std::filesystem::path output = addresses.parent_path() / (tool + ".txt");
-  const std::string command = tool + " -e '" + module.string() + "' < '" + addresses.string() +
-                              "' > '" + output.string() + "'";
+                                 const std::vector<std::uint64_t>& addresses) {
+  std::vector<std::string> arguments{tool, "-e", module.string()};
+  for (const std::uint64_t address : addresses) {
+    std::ostringstream text;
+    text << "0x" << std::hex << address;
+    arguments.push_back(text.str());
+  }
+  const zltest::ChildRun run = zltest::runChild({.arguments = arguments});
   std::vector<std::string> answers;
-  if (std::system(command.c_str()) != 0) {
+  if (!zltest::exitedWith(run, 0)) {
     return answers;
   }
-  std::ifstream in(output);
+  std::istringstream in(run.output);
   for (std::string line; std::getline(in, line);) {
     answers.push_back(line);
   }
@@ -85,16 +91,14 @@ bool sameAnswer(const zentralog::TCodeLocation& ours, const std::string& theirs,
 
 // A module written by zlbuild with a description, a version and a debug password.
 TEST(ZlogSymbolize, ModuleRecordOfABuiltFile) {
-  const std::filesystem::path folder =
-      std::filesystem::path(testing::TempDir()) / ("zl_built_" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
+  const zltest::ScopedTempFolder folder("zl_built");
   const std::filesystem::path subject = folder / "subject";
   std::filesystem::copy_file(SYMBOLIZE_SUBJECT, subject);
-  ASSERT_EQ(std::system(("'" ZLBUILD_PATH "' --description 'Especificações' --module-version "
-                         "1.2.0.0 --password pw '" +
-                         subject.string() + "'")
-                            .c_str()),
-            0);
+  ASSERT_TRUE(zltest::exitedWith(
+      zltest::runChild(
+          {.arguments = {ZLBUILD_PATH, "--description", "Especificações", "--module-version",
+                         "1.2.0.0", "--password", "pw", subject.string()}}),
+      0));
 
   const std::unique_ptr<zentralog::TZentraModuleInfo> right =
       zentralog::TZentraModuleInfo::describeFile(subject.string(), "pw");
@@ -143,7 +147,6 @@ TEST(ZlogSymbolize, ModuleRecordOfABuiltFile) {
   EXPECT_EQ(hidden.line, named.line);
   EXPECT_EQ(hidden.unitName.substr(0, 2), "?p");
   EXPECT_NE(named.unitName.substr(0, 1), "?");
-  std::filesystem::remove_all(folder);
 }
 
 // 2,000 addresses spread evenly over the code of a copy of the application (this test
@@ -154,12 +157,11 @@ TEST(ZlogSymbolize, ModuleRecordOfABuiltFile) {
 // inline functions whose line sequences overlap discarded duplicates. The lookup's own
 // ".pas" on extension-less headers is accepted there too.
 TEST(ZlogSymbolize, AgreesWithAddr2line) {
-  const std::filesystem::path folder =
-      std::filesystem::path(testing::TempDir()) / ("zl_symbolize_" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
+  const zltest::ScopedTempFolder folder("zl_symbolize");
   const std::filesystem::path subject = folder / "subject";
   std::filesystem::copy_file(SYMBOLIZE_SUBJECT, subject);
-  ASSERT_EQ(std::system(("'" ZLBUILD_PATH "' '" + subject.string() + "'").c_str()), 0);
+  ASSERT_TRUE(
+      zltest::exitedWith(zltest::runChild({.arguments = {ZLBUILD_PATH, subject.string()}}), 0));
 
   platform::MappedFile file;
   platform::ElfImage image;
@@ -177,15 +179,8 @@ TEST(ZlogSymbolize, AgreesWithAddr2line) {
     }
   }
   ASSERT_GE(addresses.size(), kSamples);
-  {
-    std::ofstream list(folder / "addresses.txt");
-    for (const std::uint64_t address : addresses) {
-      list << "0x" << std::hex << address << "\n";
-    }
-  }
-  const std::vector<std::string> binutils = runTool("addr2line", subject, folder / "addresses.txt");
-  const std::vector<std::string> elfutils =
-      runTool("eu-addr2line", subject, folder / "addresses.txt");
+  const std::vector<std::string> binutils = runTool("addr2line", subject, addresses);
+  const std::vector<std::string> elfutils = runTool("eu-addr2line", subject, addresses);
   ASSERT_EQ(binutils.size(), addresses.size());
   ASSERT_EQ(elfutils.size(), addresses.size());
 
@@ -206,7 +201,6 @@ TEST(ZlogSymbolize, AgreesWithAddr2line) {
         "%s: %s | addr2line: %s | eu-addr2line: %s\n", elfutilsAgrees ? "accepted" : "DISAGREES",
         symbolizedLine(addresses[i], ours).c_str(), binutils[i].c_str(), elfutils[i].c_str());
   }
-  std::filesystem::remove_all(folder);
   std::printf("%zu of %zu addresses agree with addr2line, %zu more with eu-addr2line\n", agreed,
               addresses.size(), explained);
   EXPECT_GE((agreed + explained) * 100, addresses.size() * 99);
