@@ -19,10 +19,17 @@ function(symbolize_against_application target)
   add_dependencies(${target} especificacoes zlbuild)
 endfunction()
 
-# Registers a GoogleTest executable with CTest, one CTest entry per test case.
+# The longest a test may run before CTest stops it as hung, in seconds. Every test gets it
+# (or a TIMEOUT of its own) so that no wait inside a test can block the run.
+set(PROJECT_TEST_TIMEOUT 300)
+
+# Registers a GoogleTest executable with CTest, one CTest entry per test case, each with
+# PROJECT_TEST_TIMEOUT; PROPERTIES given here come after it and may replace it.
 include(GoogleTest)
 function(project_gtest target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "PROPERTIES")
   target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST ${ARGN})
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST ${arg_UNPARSED_ARGUMENTS}
+    PROPERTIES TIMEOUT ${PROJECT_TEST_TIMEOUT} ${arg_PROPERTIES})
 endfunction()
 include(ZentraLog)

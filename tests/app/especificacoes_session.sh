@@ -1,9 +1,30 @@
 # Shell helpers of the end-to-end tests: the real program on a fresh demo database under a
 # private Xvfb display. Source after xvfb_session.sh.
 
+main_title='Tabela de Especificações para Controle de Qualidade'
+
+# main_window_shown: sets window to the program's main window once it is viewable. Fails the
+# script at once when the program shows another window instead, such as an error box.
+main_window_shown() {
+  window=$(xdotool search --name "^${main_title}\$" 2>/dev/null | head -1)
+  if [ -n "$window" ] && window_is_viewable "$window"; then
+    return 0
+  fi
+  local other
+  for other in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
+    local name
+    name=$(xdotool getwindowname "$other" 2>/dev/null || true)
+    if [ -n "$name" ] && [ "$name" != "$main_title" ]; then
+      echo "the program shows the window '$name' instead of its main window" >&2
+      exit 1
+    fi
+  done
+  return 1
+}
+
 # start_especificacoes EXECUTABLE SOURCE_DIR WORK_DIR [ARGUMENT...]: creates the demo database
-# in WORK_DIR, starts Xvfb and the program, and waits until the list is painted with its first
-# row current. Sets app_pid, window, win_x and win_y.
+# in WORK_DIR, starts Xvfb and the program, and waits until its main window is shown and has
+# finished painting. Sets app_pid, window, win_x and win_y; the window is in WORK_DIR/screen.png.
 start_especificacoes() {
   local exe=$1 top=$2 work=$3
   shift 3
@@ -12,11 +33,10 @@ start_especificacoes() {
   xvfb_start
   ESPECIFICACOES_DATABASE=$work/demo.fdb FIREBIRD_LOCK=$work/lock "$exe" "$@" &
   app_pid=$!
-  window=$(xdotool search --sync --name 'Tabela de Especificações para Controle de Qualidade' |
-    head -1)
+  wait_for "the main window" main_window_shown
+  wait_for "the main window to finish painting" window_is_steady "$window"
   window_origin "$window"
-  wait_for "the list" shows_pixel "$work/screen.png" $((win_x + 40)) $((win_y + 96 + 28)) \
-    "srgb(48,140,198)"
+  screenshot "$work/screen.png"
 }
 
 # click X Y: a left click at (X, Y) of the program's window. The pointer rests there a moment

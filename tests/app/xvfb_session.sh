@@ -4,18 +4,19 @@
 # Starts Xvfb on a display number it picks itself (free even when other tests start their own
 # at the same time) and exports DISPLAY once the server is ready.
 xvfb_start() {
-  local number_file
+  local number_file tries=0
   number_file=$(mktemp)
   Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
   xvfb_pid=$!
   # The number is written once the server accepts clients.
   until [ -s "$number_file" ]; do
-    if ! kill -0 "$xvfb_pid" 2>/dev/null; then
-      echo "Xvfb did not start" >&2
+    if ! kill -0 "$xvfb_pid" 2>/dev/null || [ "$tries" -ge 300 ]; then
+      echo "Xvfb did not start within 30 s" >&2
       rm -f "$number_file"
       return 1
     fi
     sleep 0.1
+    tries=$((tries + 1))
   done
   export DISPLAY=":$(head -1 "$number_file")"
   rm -f "$number_file"
@@ -56,29 +57,56 @@ window_size() {
   xwininfo -id "$1" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'
 }
 
-# shows_colour FILE WxH+X+Y HEX: takes a screenshot into FILE; true when the area holds HEX.
-shows_colour() {
-  screenshot "$1" && has_colour "$1" "$2" "$3"
+# area_is_blank FILE WxH+X+Y: true when the area holds a single colour.
+area_is_blank() {
+  [ "$(/usr/bin/convert "$1" -crop "$2" +repage -format %k info:)" = 1 ]
 }
 
-# lacks_colour FILE WxH+X+Y HEX: takes a screenshot into FILE; true when the area lacks HEX.
-lacks_colour() {
-  screenshot "$1" && ! has_colour "$1" "$2" "$3"
+# window_picture ID: a digest of the window's pixels as the X server holds them now.
+window_picture() {
+  import -silent -window "$1" rgb:- | md5sum
 }
 
-# shows_pixel FILE X Y COLOUR: takes a screenshot into FILE; true when (X, Y) is COLOUR.
-shows_pixel() {
-  screenshot "$1" && [ "$(pixel "$1" "$2" "$3")" = "$4" ]
+# window_is_viewable ID: true when the window is mapped and all its parents are.
+window_is_viewable() {
+  xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
 }
 
-# wait_for WHAT COMMAND...: runs COMMAND until it succeeds. Fails when the program under test
-# ($app_pid, when set) ends first.
+# window_is_steady ID: true when the window's pixels stay the same for 0.3 s.
+window_is_steady() {
+  local first
+  first=$(window_picture "$1")
+  sleep 0.3
+  [ "$(window_picture "$1")" = "$first" ]
+}
+
+# window_differs ID PICTURE: true when the window's pixels are no longer PICTURE.
+window_differs() {
+  [ "$(window_picture "$1")" != "$2" ]
+}
+
+# wait_for_update WHAT ID PICTURE: after an action, waits until the window shows something
+# other than PICTURE and then stays steady.
+wait_for_update() {
+  wait_for "$1" window_differs "$2" "$3"
+  wait_for "$1 to settle" window_is_steady "$2"
+}
+
+# The longest any wait_for waits, in seconds.
+E2E_WAIT_SECONDS=${E2E_WAIT_SECONDS:-60}
+
+# wait_for WHAT COMMAND...: runs COMMAND until it succeeds, for at most E2E_WAIT_SECONDS.
+# Fails when the program under test ($app_pid, when set) ends first or the time runs out.
 wait_for() {
-  local what=$1
+  local what=$1 end=$((SECONDS + E2E_WAIT_SECONDS))
   shift
   until "$@"; do
     if [ -n "${app_pid:-}" ] && ! kill -0 "$app_pid" 2>/dev/null; then
       echo "the program ended while waiting for $what" >&2
+      return 1
+    fi
+    if [ "$SECONDS" -ge "$end" ]; then
+      echo "gave up waiting for $what after ${E2E_WAIT_SECONDS} s" >&2
       return 1
     fi
     sleep 0.2

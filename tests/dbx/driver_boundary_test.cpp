@@ -1,47 +1,14 @@
 // The driver's C interface: its function table, and every entry of it inside the boundary
 // section that tells a stack walker where exceptions turn into result codes.
 #include <dlfcn.h>
-#include <elf.h>
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <fstream>
-#include <iterator>
-#include <string>
-#include <vector>
+#include <cstdint>
 
 #include "dbx/driver/dbx_driver.h"
+#include "tests/support/elf_file.h"
 
 namespace {
-
-struct Range {
-  uintptr_t begin = 0;
-  uintptr_t end = 0;
-};
-
-// Start and end (file virtual addresses) of section name in the ELF file at path.
-Range sectionRange(const std::string& path, const char* name) {
-  std::ifstream file(path, std::ios::binary);
-  const std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
-                                std::istreambuf_iterator<char>());
-  if (bytes.size() < sizeof(Elf64_Ehdr))
-    return {};
-  Elf64_Ehdr header;
-  std::memcpy(&header, bytes.data(), sizeof(header));
-  const size_t tableEnd = header.e_shoff + size_t(header.e_shnum) * sizeof(Elf64_Shdr);
-  if (tableEnd > bytes.size() || header.e_shstrndx >= header.e_shnum)
-    return {};
-  std::vector<Elf64_Shdr> sections(header.e_shnum);
-  std::memcpy(sections.data(), bytes.data() + header.e_shoff, tableEnd - header.e_shoff);
-  const Elf64_Shdr& names = sections[header.e_shstrndx];
-  for (const Elf64_Shdr& section : sections) {
-    const size_t offset = names.sh_offset + section.sh_name;
-    if (offset < bytes.size() && std::strcmp(bytes.data() + offset, name) == 0) {
-      return {section.sh_addr, section.sh_addr + section.sh_size};
-    }
-  }
-  return {};
-}
 
 TEST(FirebirdDriver, EntryPointsLieInTheBoundarySection) {
   void* library = dlopen(DBX_DRIVER_PATH, RTLD_NOW | RTLD_LOCAL);
@@ -55,7 +22,8 @@ TEST(FirebirdDriver, EntryPointsLieInTheBoundarySection) {
 
   Dl_info info;
   ASSERT_NE(dladdr(reinterpret_cast<void*>(getDriver), &info), 0);
-  const Range section = sectionRange(info.dli_fname, DBX_DRIVER_BOUNDARY_SECTION);
+  const zltest::ElfSectionRange section =
+      zltest::elfSectionRange(info.dli_fname, DBX_DRIVER_BOUNDARY_SECTION);
   ASSERT_LT(section.begin, section.end) << "no section " << DBX_DRIVER_BOUNDARY_SECTION;
   const auto base = reinterpret_cast<uintptr_t>(info.dli_fbase);
   const void* const entries[] = {

@@ -31,8 +31,16 @@ QString runIsql(const QString& script, const QString& target) {
   isql.start("isql-fb", arguments);
   isql.write(script.toUtf8());
   isql.closeWriteChannel();
-  if (!isql.waitForFinished(-1) || isql.exitStatus() != QProcess::NormalExit ||
-      isql.exitCode() != 0) {
+  // A run that hangs (a server that never answers, a lock held elsewhere) is stopped.
+  constexpr int kDeadlineMilliseconds = 120000;
+  if (!isql.waitForFinished(kDeadlineMilliseconds)) {
+    isql.kill();
+    isql.waitForFinished();
+    return QStringLiteral("isql-fb did not finish within %1 s: ")
+               .arg(kDeadlineMilliseconds / 1000) +
+           QString::fromUtf8(isql.readAll());
+  }
+  if (isql.exitStatus() != QProcess::NormalExit || isql.exitCode() != 0) {
     const QString output = QString::fromUtf8(isql.readAll());
     return output.isEmpty() ? QStringLiteral("isql-fb failed: ") + isql.errorString() : output;
   }

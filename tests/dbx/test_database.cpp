@@ -18,6 +18,16 @@ bool runReported(const QString& script, const QString& target) {
   return failure.isEmpty();
 }
 
+// The port of the tests' own server, written by scripts/firebird-test-server.sh into its folder.
+QString serverPort() {
+  QFile port(QStringLiteral(DBX_TEST_SERVER_DIR "/port"));
+  if (!port.open(QIODevice::ReadOnly)) {
+    ADD_FAILURE() << "no port in " << DBX_TEST_SERVER_DIR << ": is the test server started?";
+    return QString();
+  }
+  return QString::fromUtf8(port.readAll()).trimmed();
+}
+
 }  // namespace
 
 QString programSchema() {
@@ -68,7 +78,7 @@ TestDatabase::TestDatabase(const QString& script, Access access)
 }
 
 QString TestDatabase::database() const {
-  return access_ == Access::kServer ? "127.0.0.1:" + path_ : path_;
+  return access_ == Access::kServer ? "127.0.0.1/" + serverPort() + ":" + path_ : path_;
 }
 
 QStringList TestDatabase::params() const {

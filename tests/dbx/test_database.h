@@ -17,8 +17,9 @@ namespace dbx::testing {
 QString programSchema();
 
 // Creates database.fdb with isql-fb and runs script in it. Embedded files are opened in this
-// process; server files are created through the server on 127.0.0.1 (the folder is opened to
-// user firebird). Failures are reported with gtest's ADD_FAILURE; check ok().
+// process; server files are created through the tests' own server on 127.0.0.1, on the port
+// scripts/firebird-test-server.sh chose (the folder is opened to user firebird). Failures are
+// reported with gtest's ADD_FAILURE; check ok().
 class TestDatabase {
  public:
   enum class Access { kEmbedded, kServer };
@@ -27,7 +28,7 @@ class TestDatabase {
 
   bool ok() const { return ok_; }
   QString path() const { return path_; }
-  // The Database parameter: the path, or "127.0.0.1:" + path for the server.
+  // The Database parameter: the path, or "127.0.0.1/<port>:" + path for the server.
   QString database() const;
   // The program's connection parameters with this database, DriverName first.
   QStringList params() const;

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "tests/reporter/debuginfo/td32_blob.h"
 
@@ -74,6 +78,26 @@ TEST(TZLTD32InfoParser, SignatureChecks) {
   }
 }
 
+// Whether every "."-separated part of `name` is a run of the data's bytes: names only ever
+// come from the data, a procedure's joined to its class's.
+bool comesFrom(const std::vector<std::uint8_t>& data, const std::string& name) {
+  for (std::size_t start = 0; start <= name.size();) {
+    const std::size_t end = std::min(name.find('.', start), name.size());
+    const auto part = name.begin() + static_cast<std::ptrdiff_t>(start);
+    const auto partEnd = name.begin() + static_cast<std::ptrdiff_t>(end);
+    const auto sameByte = [](std::uint8_t byte, char c) {
+      return byte == static_cast<std::uint8_t>(c);
+    };
+    if (std::search(data.begin(), data.end(), part, partEnd, sameByte) == data.end()) {
+      return false;
+    }
+    start = end + 1;
+  }
+  return true;
+}
+
+// Any one byte of the data changed: whatever the parser still finds is a name taken from the
+// data and a distance back from the asked offset, never a negative line.
 TEST(TZLTD32InfoParser, DamagedDataNeverCrashes) {
   const std::vector<std::uint8_t> blob = test::td32Blob();
   for (std::size_t at = 0; at < blob.size(); ++at) {
@@ -82,10 +106,17 @@ TEST(TZLTD32InfoParser, DamagedDataNeverCrashes) {
       changed[at] = value;
       const TZLTD32InfoParser parser(changed);
       for (std::uint32_t offset : {0x100u, 0x114u, 0x150u}) {
-        parser.UnitNameAt(offset);
-        parser.ProcedureNameAt(offset);
-        parser.LineNumberAt(offset);
-        parser.SourceNameAt(offset);
+        SCOPED_TRACE(::testing::Message()
+                     << "byte " << at << " = " << int{value} << ", offset " << offset);
+        EXPECT_TRUE(comesFrom(changed, parser.UnitNameAt(offset)));
+        EXPECT_TRUE(comesFrom(changed, parser.SourceNameAt(offset)));
+        if (const std::optional<NameAtOffset> procedure = parser.ProcedureNameAt(offset)) {
+          EXPECT_TRUE(comesFrom(changed, procedure->name)) << procedure->name;
+          EXPECT_LE(procedure->distance, offset);
+        }
+        const LineAtOffset line = parser.LineNumberAt(offset);
+        EXPECT_GE(line.line, 0);
+        EXPECT_LE(line.distance, offset);
       }
     }
   }

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include "tests/support/scoped_temp_folder.h"
 
 namespace zentralog {
 namespace {
@@ -15,13 +16,6 @@ namespace fs = std::filesystem;
 
 class SystemDevices : public ::testing::Test {
  protected:
-  void SetUp() override {
-    root_ = fs::path(::testing::TempDir()) / ("system-devices-" + std::to_string(getpid()));
-    fs::remove_all(root_);
-    fs::create_directories(root_);
-  }
-  void TearDown() override { fs::remove_all(root_); }
-
   void write(const fs::path& relative, const std::string& text) {
     fs::create_directories((root_ / relative).parent_path());
     std::ofstream(root_ / relative) << text;
@@ -37,7 +31,7 @@ class SystemDevices : public ::testing::Test {
     fs::create_directory_symlink(device, root_ / "sys/class/drm" / card / "device");
   }
 
-  fs::path root_;
+  zltest::ScopedTempFolder root_{"system_devices"};
 };
 
 TEST_F(SystemDevices, VideoCard) {
@@ -72,7 +66,7 @@ TEST_F(SystemDevices, DhcpLeases) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.interface);
-    EXPECT_EQ(holdsDhcpLease(c.interface, c.index, root_), c.expected);
+    EXPECT_EQ(holdsDhcpLease(c.interface, c.index, root_.path()), c.expected);
   }
 }
 

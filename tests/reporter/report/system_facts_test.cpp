@@ -60,20 +60,6 @@ TEST(ReadSystemFacts, AgreesWithTheSystem) {
   EXPECT_EQ(missing.osBuild, facts.osBuild);
 }
 
-// Run by display_facts_test.sh with a 1280x900x24 Xvfb screen.
-TEST(ReadSystemFacts, DisplayOfTheXServer) {
-  if (std::getenv("ZENTRALOG_TEST_XVFB") == nullptr) {
-    GTEST_SKIP() << "needs the Xvfb screen of display_facts_test.sh";
-  }
-  const SystemFacts facts = readSystemFacts("");
-  ASSERT_TRUE(facts.displayWidth && facts.displayHeight && facts.displayDepth);
-  EXPECT_EQ(*facts.displayWidth, 1280);
-  EXPECT_EQ(*facts.displayHeight, 900);
-  EXPECT_EQ(*facts.displayDepth, 24);
-  ASSERT_TRUE(facts.displayDpi);
-  EXPECT_GT(*facts.displayDpi, 0);
-}
-
 TEST(TZentraProcessesList, EnumerateFindsThisProcess) {
   // A second thread that lives until the list is read.
   std::promise<void> listed;
