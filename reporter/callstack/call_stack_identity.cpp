@@ -1,6 +1,6 @@
 #include "reporter/callstack/call_stack_identity.h"
 
-#include <cstdio>
+#include "reporter/support/format_hex.h"
 
 namespace zentralog {
 
@@ -25,9 +25,7 @@ std::string callStackIdentity(std::string_view className, const TZentraStackList
               std::to_string(row.linesFromProcedureStart);
     }
   }
-  char digits[5];
-  std::snprintf(digits, sizeof(digits), "%04X", crc16Xmodem(text));
-  return digits;
+  return formatHex(crc16Xmodem(text), 4);
 }
 
 }  // namespace zentralog

@@ -1,11 +1,11 @@
 #include "reporter/callstack/internal_error_stack_text.h"
 
-#include <cstdio>
 #include <memory>
 #include <string_view>
 
 #include "reporter/callstack/call_stack_scan.h"
 #include "reporter/callstack/stack_row_cells.h"
+#include "reporter/support/format_hex.h"
 
 namespace zentralog {
 
@@ -17,11 +17,9 @@ std::string rowLine(std::size_t index, const TStackRow& row) {
     location = "- " + row.unitName + " - " + row.className + " - " + row.procedureName + " - " +
                lineCellText(row);
   }
-  char head[64];
-  std::snprintf(head, sizeof(head), "%02zX $%016llX - [%016llX] ", index,
-                static_cast<unsigned long long>(row.address),
-                static_cast<unsigned long long>(row.moduleHandle()));
-  return head + std::string(row.moduleFileName()) + " " + location + "\r\n";
+  return formatHex(index, 2) + " $" + formatHex(row.address, 16) + " - [" +
+         formatHex(row.moduleHandle(), 16) + "] " + std::string(row.moduleFileName()) + " " +
+         location + "\r\n";
 }
 
 std::string textOf(const TZentraStackList& list) {

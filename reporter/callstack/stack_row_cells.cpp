@@ -1,17 +1,9 @@
 #include "reporter/callstack/stack_row_cells.h"
 
-#include <cstdio>
+#include "reporter/support/file_name_part.h"
+#include "reporter/support/format_hex.h"
 
 namespace zentralog {
-
-namespace {
-
-std::string_view fileNamePart(std::string_view path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-}  // namespace
 
 std::string lineCellText(const TCodeLocation& location) {
   if (location.line == 0) {
@@ -22,9 +14,7 @@ std::string lineCellText(const TCodeLocation& location) {
 }
 
 TStackRowCells stackRowCells(const TStackRow& row) {
-  char address[17];
-  std::snprintf(address, sizeof(address), "%016llX", static_cast<unsigned long long>(row.address));
-  return {address,
+  return {formatHex(row.address, 16),
           row.detail == dlNone ? std::string() : std::string(fileNamePart(row.moduleFileName())),
           row.unitName,
           row.className,

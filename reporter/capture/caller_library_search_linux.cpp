@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "reporter/support/eintr_retry_posix.h"
+
 namespace zentralog {
 
 namespace {
@@ -57,12 +59,12 @@ enum class CandidateKind { kMissing, kOtherBuild, kTaken };
 // cannot open and past an ELF file built for another class or machine; any other file
 // ends the search, loaded or failing with the loader's own error.
 CandidateKind candidateKind(const std::string& path) {
-  const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int file = retryOnInterrupt([&] { return open(path.c_str(), O_RDONLY | O_CLOEXEC); });
   if (file < 0) {
     return CandidateKind::kMissing;
   }
   ElfW(Ehdr) header;
-  const ssize_t size = read(file, &header, sizeof header);
+  const ssize_t size = retryOnInterrupt([&] { return read(file, &header, sizeof header); });
   close(file);
   // A shorter file or one without the magic fails the load.
   if (size != static_cast<ssize_t>(sizeof header) ||

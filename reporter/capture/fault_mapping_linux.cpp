@@ -20,6 +20,7 @@
 #include "reporter/capture/privileged_instruction.h"
 #include "reporter/capture/unwinder_lookup.h"
 #include "reporter/hooking/symbol_range_linux.h"
+#include "reporter/support/eintr_retry_posix.h"
 
 namespace zentralog {
 
@@ -127,7 +128,7 @@ void appendHex(char*& out, const char* end, uintptr_t value) {
   appendText(out, end, reason);
   *out++ = '\n';
   [[maybe_unused]] const ssize_t written =
-      write(STDERR_FILENO, line, static_cast<size_t>(out - line));
+      retryOnInterrupt([&] { return write(STDERR_FILENO, line, static_cast<size_t>(out - line)); });
   _exit(1);
 }
 

@@ -17,6 +17,7 @@
 #include "reporter/capture/result_code_sections.h"
 #include "reporter/hooking/patch_memory.h"
 #include "reporter/support/ascii_case.h"
+#include "reporter/support/file_name_part.h"
 
 namespace zentralog {
 
@@ -49,11 +50,6 @@ bool isInMainNamespace(const platform::LoadedModule& module) {
   }
   const auto dynamic = reinterpret_cast<std::uintptr_t>(map->l_ld);
   return dynamic >= module.handle && dynamic < module.end;
-}
-
-std::string_view baseName(std::string_view path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
 // The modules of `loaded` (all loaded modules) in the process's main link-map namespace,
@@ -107,7 +103,7 @@ std::vector<Redirection> redirectionsOf(std::span<const InterposedFunction> func
     if (next != nullptr && next != function.definition && dladdr(next, &info) != 0 &&
         info.dli_fname != nullptr) {
       redirections.push_back({&function, reinterpret_cast<std::uintptr_t>(next),
-                              std::string(baseName(info.dli_fname))});
+                              std::string(fileNamePart(info.dli_fname))});
     }
   }
   return redirections;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "reporter/support/ascii_case.h"
+#include "reporter/support/file_name_part.h"
 
 namespace zentralog {
 
@@ -29,11 +30,6 @@ std::string withLogExtension(std::string_view name) {
 bool hasLogExtension(std::string_view name) {
   const std::size_t start = extensionStart(name);
   return start != std::string_view::npos && equalsIgnoringCase(name.substr(start), kLogExtension);
-}
-
-std::string fileNamePart(std::string_view name) {
-  const std::size_t slash = name.rfind('/');
-  return std::string(slash == std::string_view::npos ? name : name.substr(slash + 1));
 }
 
 std::string safeComputerName(std::string_view computerName) {

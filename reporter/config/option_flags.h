@@ -1,4 +1,4 @@
-// Bit numbers of the options' bit sets, and a test for one bit.
+// Bit numbers of the options' bit sets, building a set and testing one bit.
 #ifndef REPORTER_CONFIG_OPTION_FLAGS_H_
 #define REPORTER_CONFIG_OPTION_FLAGS_H_
 
@@ -59,6 +59,12 @@ enum class HandlingFlag : std::uint8_t {
   kCallStandardHandling = 7,
   kReportHandledExceptions = 8,
 };
+
+// The set of type `Bits` with exactly the bits `bits` on.
+template <typename Bits, typename... Bit>
+constexpr Bits flagSet(Bit... bits) {
+  return static_cast<Bits>(((std::uint64_t{1} << static_cast<unsigned>(bits)) | ... | 0U));
+}
 
 // Whether bit `bit` of the set `flags` is on; `ReportItems` bits are plain numbers 0 to 47.
 template <typename Bits, typename Bit>

@@ -1,6 +1,7 @@
 #include "reporter/config/zentra_module_options.h"
 
-#include <fstream>
+#include <type_traits>
+#include <utility>
 
 #include "reporter/config/log_file_name.h"
 #include "reporter/config/option_flags.h"
@@ -15,7 +16,7 @@ namespace zentralog {
 namespace {
 
 // An options file larger than this is not an options file.
-constexpr std::streamsize kMaxOptionsFileSize = 64 * 1024 * 1024;
+constexpr std::size_t kMaxOptionsFileSize = 64 * 1024 * 1024;
 
 class SaveVisitor final {
  public:
@@ -25,10 +26,14 @@ class SaveVisitor final {
   void field(const std::uint8_t& value) { writer_.putU8(value); }
   void field(const std::uint16_t& value) { writer_.putU16(value); }
   void field(const std::int32_t& value) { writer_.putI32(value); }
+  void field(const std::uint64_t& value) { writer_.putU48(value); }
   void field(const std::string& value) { writer_.putText(value); }
-  void reportItems(const std::uint64_t& value) { writer_.putU48(value); }
-  void freezeDetection(const TZentraModuleOptions& options) { field(options.FreezeDetection()); }
-  void logErrorCount(const TZentraModuleOptions& options) { field(options.LogErrorCount()); }
+
+  template <typename Get, typename Set>
+  void option(const TZentraModuleOptions& options, Get (TZentraModuleOptions::*get)() const,
+              void (TZentraModuleOptions::*)(Set)) {
+    field((options.*get)());
+  }
 
   void filters(const TZentraExceptionsFilters& filters) {
     writer_.putI32(static_cast<std::int32_t>(filters.Count()));
@@ -57,12 +62,18 @@ class LoadVisitor final {
   void field(std::uint8_t& value) { value = reader_.getU8(); }
   void field(std::uint16_t& value) { value = reader_.getU16(); }
   void field(std::int32_t& value) { value = reader_.getI32(); }
+  void field(std::uint64_t& value) { value = reader_.getU48(); }
   void field(std::string& value) { value = reader_.getText(); }
-  void reportItems(std::uint64_t& value) { value = reader_.getU48(); }
-  void freezeDetection(TZentraModuleOptions& options) {
-    options.SetFreezeDetection(reader_.getU8() != 0);
+
+  // Stores through the setter, so that options whose setter adjusts the value or is
+  // overridden load the way they are set.
+  template <typename Get, typename Set>
+  void option(TZentraModuleOptions& options, Get (TZentraModuleOptions::*)() const,
+              void (TZentraModuleOptions::*set)(Set)) {
+    std::remove_cvref_t<Get> value{};
+    field(value);
+    (options.*set)(std::move(value));
   }
-  void logErrorCount(TZentraModuleOptions& options) { options.SetLogErrorCount(reader_.getI32()); }
 
   void filters(TZentraExceptionsFilters& filters) {
     filters.Clear();
@@ -142,59 +153,14 @@ void TZentraModuleOptions::SetReportItems(std::uint64_t value) {
 // The stream's field order; both directions walk it, so they cannot drift apart.
 template <typename Self, typename Visitor>
 void TZentraModuleOptions::visitStream(Self& self, Visitor& v) {
-  v.field(self.leadByte_);
-  v.field(self.filtersEnabled_);
-  v.field(self.reportFlags_);
-  v.field(self.reportInMailBody_);
-  v.field(self.saveLog_);
-  v.field(self.initialPage_);
-  v.freezeDetection(self);
-  v.field(self.freezeSeconds_);
-  v.field(self.smtpFrom_);
-  v.field(self.smtpHost_);
-  v.field(self.smtpPort_);
-  v.field(self.smtpUser_);
-  v.field(self.smtpPassword_);
-  v.field(self.afterErrorAction_);
-  v.logErrorCount(self);
-  v.field(self.actionOfferAfter_);
-  v.field(self.mailTo_);
-  v.field(self.mailSubject_);
-  v.field(self.mailSendMode_);
-  v.reportItems(self.reportItems_);
-  v.field(self.logLocation_);
-  v.field(self.webSendMode_);
-  v.field(self.proxyHost_);
-  v.field(self.proxyPassword_);
-  v.field(self.proxyUser_);
-  v.field(self.proxyPort_);
-  v.field(self.attachedFiles_);
-  v.field(self.sendFlags_);
-  v.field(self.dialogFlags_);
-  v.field(self.autoCloseSeconds_);
-  v.field(self.supportLink_);
-  v.field(self.webErrorPage_);
-  v.field(self.stackFlags_);
-  v.field(self.handlingFlags_);
-  v.field(self.spareByte_);
-  v.field(self.burstAction_);
-  v.field(self.burstCount_);
-  v.field(self.burstMinutes_);
-  v.field(self.spareFlags_);
-  v.field(self.dialogMode_);
-  v.field(self.webUrl_);
-  v.field(self.webUser_);
-  v.field(self.webPassword_);
-  v.field(self.webPort_);
-  v.field(self.trackerUser_);
-  v.field(self.trackerPassword_);
-  v.field(self.trackerAssignTo_);
-  v.field(self.trackerProject_);
-  v.field(self.trackerCategory_);
-  v.field(self.trackerAccountId_);
-  v.field(self.zipPassword_);
+#define ZENTRALOG_VISIT_OPTION(Name, ...) \
+  v.option(self, &TZentraModuleOptions::Name, &TZentraModuleOptions::Set##Name);
+#define ZENTRALOG_SKIP_OPTION(...)
+  ZENTRALOG_MODULE_OPTION_FIELDS(ZENTRALOG_VISIT_OPTION, ZENTRALOG_SKIP_OPTION)
   v.filters(self.filters_);
-  v.field(self.mailBody_);
+  ZENTRALOG_MODULE_OPTION_FIELDS(ZENTRALOG_SKIP_OPTION, ZENTRALOG_VISIT_OPTION)
+#undef ZENTRALOG_SKIP_OPTION
+#undef ZENTRALOG_VISIT_OPTION
   for (auto& text : self.texts_) {
     v.field(text);
   }
@@ -218,58 +184,9 @@ void TZentraModuleOptions::Assign(const TZentraModuleOptions* other) {
       SetText(i, other->Text(i));
     }
     SetLanguageName(other->LanguageName());
-    SetFreezeDetection(other->FreezeDetection());
-    SetLeadByte(other->LeadByte());
-    SetFiltersEnabled(other->FiltersEnabled());
-    SetReportFlags(other->ReportFlags());
-    SetReportInMailBody(other->ReportInMailBody());
-    SetSaveLog(other->SaveLog());
-    SetInitialPage(other->InitialPage());
-    SetFreezeSeconds(other->FreezeSeconds());
-    SetSmtpFrom(other->SmtpFrom());
-    SetSmtpHost(other->SmtpHost());
-    SetSmtpPort(other->SmtpPort());
-    SetSmtpUser(other->SmtpUser());
-    SetSmtpPassword(other->SmtpPassword());
-    SetAfterErrorAction(other->AfterErrorAction());
-    SetLogErrorCount(other->LogErrorCount());
-    SetActionOfferAfter(other->ActionOfferAfter());
-    SetMailTo(other->MailTo());
-    SetMailSubject(other->MailSubject());
-    SetMailBody(other->MailBody());
-    SetMailSendMode(other->MailSendMode());
-    SetReportItems(other->ReportItems());
-    SetLogLocation(other->LogLocation());
-    SetWebSendMode(other->WebSendMode());
-    SetProxyHost(other->ProxyHost());
-    SetProxyPassword(other->ProxyPassword());
-    SetProxyUser(other->ProxyUser());
-    SetProxyPort(other->ProxyPort());
-    SetAttachedFiles(other->AttachedFiles());
-    SetSendFlags(other->SendFlags());
-    SetDialogFlags(other->DialogFlags());
-    SetAutoCloseSeconds(other->AutoCloseSeconds());
-    SetSupportLink(other->SupportLink());
-    SetWebErrorPage(other->WebErrorPage());
-    SetStackFlags(other->StackFlags());
-    SetHandlingFlags(other->HandlingFlags());
-    SetBurstAction(other->BurstAction());
-    SetBurstCount(other->BurstCount());
-    SetBurstMinutes(other->BurstMinutes());
-    SetSpareFlags(other->SpareFlags());
-    SetDialogMode(other->DialogMode());
-    SetWebUrl(other->WebUrl());
-    SetWebUser(other->WebUser());
-    SetWebPassword(other->WebPassword());
-    SetWebPort(other->WebPort());
-    SetTrackerUser(other->TrackerUser());
-    SetTrackerPassword(other->TrackerPassword());
-    SetTrackerAssignTo(other->TrackerAssignTo());
-    SetTrackerProject(other->TrackerProject());
-    SetTrackerCategory(other->TrackerCategory());
-    SetTrackerAccountId(other->TrackerAccountId());
-    SetZipPassword(other->ZipPassword());
-    spareByte_ = other->SpareByte();
+#define ZENTRALOG_COPY_OPTION(Name, ...) Set##Name(other->Name());
+    ZENTRALOG_MODULE_OPTION_FIELDS(ZENTRALOG_COPY_OPTION, ZENTRALOG_COPY_OPTION)
+#undef ZENTRALOG_COPY_OPTION
   }
   Changed();
 }
@@ -281,58 +198,10 @@ void TZentraModuleOptions::SetDefaults() {
       SetText(i, defaultText(i));
     }
     SetLanguageName(kDefaultLanguageName);
-    SetFreezeDetection(false);
-    SetLeadByte(0);
-    SetFiltersEnabled(true);
-    SetReportFlags(0x30);
-    SetReportInMailBody(false);
-    SetSaveLog(true);
-    SetInitialPage(0);
-    SetFreezeSeconds(60);
-    SetSmtpFrom(kDefaultSmtpFrom);
-    SetSmtpHost({});
-    SetSmtpPort(25);
-    SetSmtpUser({});
-    SetSmtpPassword({});
-    SetAfterErrorAction(2);
-    SetLogErrorCount(32);
-    SetActionOfferAfter(3);
-    SetMailTo({});
-    SetMailSubject({});
-    SetMailBody({});
-    SetMailSendMode(0);
-    SetReportItems(kAllReportItems);
-    SetLogLocation({});
-    SetWebSendMode(0);
-    SetProxyHost({});
-    SetProxyPassword({});
-    SetProxyUser({});
-    SetProxyPort(0);
-    SetAttachedFiles({});
-    SetSendFlags(0x0051);
-    SetDialogFlags(0x018F);
-    SetAutoCloseSeconds(0);
-    SetSupportLink({});
-    SetWebErrorPage(defaultWebErrorPage());
-    SetStackFlags(0x0F);
-    SetHandlingFlags(0x0058);
-    SetBurstAction(2);
-    SetBurstCount(10);
-    SetBurstMinutes(1);
-    SetSpareFlags(1);
-    SetDialogMode(2);
-    SetWebUrl({});
-    SetWebUser({});
-    SetWebPassword({});
-    SetWebPort(8080);
-    SetTrackerUser({});
-    SetTrackerPassword({});
-    SetTrackerAssignTo({});
-    SetTrackerProject({});
-    SetTrackerCategory({});
-    SetTrackerAccountId({});
-    SetZipPassword({});
-    SetSpareByte(30);
+#define ZENTRALOG_DEFAULT_OPTION(Name, Type, member, setter, form, defaultValue) \
+  Set##Name(defaultValue);
+    ZENTRALOG_MODULE_OPTION_FIELDS(ZENTRALOG_DEFAULT_OPTION, ZENTRALOG_DEFAULT_OPTION)
+#undef ZENTRALOG_DEFAULT_OPTION
     filters_.Clear();
     SetHandlingEnabled(true);
   }
@@ -382,19 +251,9 @@ bool TZentraModuleOptions::LoadFromStream(std::span<const std::uint8_t> stream,
 }
 
 bool TZentraModuleOptions::LoadFromFile(const std::string& fileName) {
-  std::ifstream file(fileName, std::ios::binary);
-  if (!file) {
-    return false;
-  }
-  std::vector<std::uint8_t> bytes;
-  char buffer[64 * 1024];
-  while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
-    bytes.insert(bytes.end(), buffer, buffer + file.gcount());
-    if (static_cast<std::streamsize>(bytes.size()) > kMaxOptionsFileSize) {
-      return false;
-    }
-  }
-  return LoadFromStream(bytes, nullptr);
+  const std::optional<std::vector<std::uint8_t>> bytes =
+      readWholeFile<std::vector<std::uint8_t>>(fileName, kMaxOptionsFileSize);
+  return bytes && LoadFromStream(*bytes, nullptr);
 }
 
 }  // namespace zentralog

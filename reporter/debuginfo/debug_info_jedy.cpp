@@ -2,6 +2,7 @@
 
 #include "reporter/debuginfo/debug_file_name.h"
 #include "reporter/debuginfo/zentra_module_info.h"
+#include "reporter/support/whole_file.h"
 
 namespace zentralog {
 
@@ -13,7 +14,7 @@ TZLDebugInfoJedy::TZLDebugInfoJedy(const TZentraModuleInfo& module) : TZLDebugIn
     return;
   }
   if (std::optional<std::vector<std::uint8_t>> bytes =
-          readWholeFile(debugFileName(module.fileName(), ".jdbg"))) {
+          readWholeFile<std::vector<std::uint8_t>>(debugFileName(module.fileName(), ".jdbg"))) {
     fileData_ = std::move(*bytes);
     scanner_ = std::make_unique<TZLBinDebugScanner>(fileData_);
   }

@@ -4,6 +4,7 @@
 
 #include "reporter/debuginfo/debug_file_name.h"
 #include "reporter/debuginfo/zentra_module_info.h"
+#include "reporter/support/whole_file.h"
 
 namespace zentralog {
 
@@ -14,9 +15,7 @@ TZLDebugInfoMap::TZLDebugInfoMap(const TZentraModuleInfo& module) : TZLDebugInfo
   if (!hasData_) {
     return;
   }
-  const std::optional<std::vector<std::uint8_t>> bytes = readWholeFile(fileName);
-  scanner_ = std::make_unique<TZLMapScanner>(bytes ? std::string(bytes->begin(), bytes->end())
-                                                   : std::string());
+  scanner_ = std::make_unique<TZLMapScanner>(readWholeFile(fileName).value_or(std::string()));
 }
 
 }  // namespace zentralog

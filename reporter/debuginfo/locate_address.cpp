@@ -12,6 +12,7 @@
 #include "reporter/debuginfo/zentra_module_info.h"
 #include "reporter/debuginfo/zentra_modules_list.h"
 #include "reporter/support/ascii_case.h"
+#include "reporter/support/file_name_part.h"
 
 namespace zentralog {
 
@@ -22,11 +23,6 @@ std::atomic<bool> reportingInternalError{false};
 constexpr std::string_view kReporterUnits[] = {
 #include "reporter_unit_names.inc"
 };
-
-std::string_view fileNamePart(std::string_view path) {
-  const std::size_t slash = path.find_last_of("/\\");
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
 
 void recomputeDetail(TCodeLocation& result) {
   if (result.line != 0) {
@@ -70,7 +66,7 @@ void fillFromExternal(const TZLLocationInfo& location, TCodeLocation& result) {
   result.detail = dlLine;
   result.address = location.address;
   const std::string_view unit =
-      fileNamePart(location.unitName.empty() ? location.sourceName : location.unitName);
+      fileNamePart(location.unitName.empty() ? location.sourceName : location.unitName, "/\\");
   result.setUnit(unit);
   const std::string_view name = location.procedureName;
   const std::size_t firstDot = name.find('.');

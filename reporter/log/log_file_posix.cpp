@@ -11,6 +11,7 @@
 
 #include "reporter/log/log_text.h"
 #include "reporter/log/usable_path.h"
+#include "reporter/support/eintr_retry_posix.h"
 
 namespace zentralog {
 
@@ -18,15 +19,6 @@ namespace {
 
 std::string describeErrno(const char* what, const std::string& path) {
   return std::string(what) + " " + path + ": " + std::strerror(errno);
-}
-
-template <typename Call>
-auto retryOnInterrupt(Call call) {
-  decltype(call()) result;
-  do {
-    result = call();
-  } while (result < 0 && errno == EINTR);
-  return result;
 }
 
 bool readAll(int handle, std::string& text) {

@@ -8,6 +8,7 @@
 
 #include "reporter/config/own_module.h"
 #include "reporter/config/user_folders.h"
+#include "reporter/support/eintr_retry_posix.h"
 
 namespace zentralog {
 
@@ -19,7 +20,8 @@ bool canOpen(const std::string& path, bool readOnly) {
   }
   // O_NONBLOCK keeps a FIFO from blocking the trial.
   if (readOnly) {
-    const int handle = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int handle =
+        retryOnInterrupt([&] { return open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); });
     if (handle < 0) {
       return false;
     }
@@ -27,7 +29,8 @@ bool canOpen(const std::string& path, bool readOnly) {
     return true;
   }
   const bool existed = access(path.c_str(), F_OK) == 0;
-  const int handle = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+  const int handle = retryOnInterrupt(
+      [&] { return open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644); });
   if (handle < 0) {
     return false;
   }

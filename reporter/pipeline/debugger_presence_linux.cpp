@@ -2,12 +2,12 @@
 #include <string>
 
 #include "reporter/pipeline/pipeline_failures.h"
-#include "reporter/support/text_file.h"
+#include "reporter/support/whole_file.h"
 
 namespace zentralog {
 
 bool isDebuggerAttached() {
-  const std::string status = readTextFile("/proc/self/status");
+  const std::string status = readWholeFile("/proc/self/status").value_or("");
   const std::size_t at = status.find("TracerPid:");
   if (at == std::string::npos) {
     return false;

@@ -14,7 +14,8 @@
 #include "reporter/pipeline/live_report_facts.h"
 #include "reporter/report/report_formatters.h"
 #include "reporter/report/system_text_parsers.h"
-#include "reporter/support/text_file.h"
+#include "reporter/support/format_hex.h"
+#include "reporter/support/whole_file.h"
 
 namespace zentralog {
 
@@ -54,7 +55,7 @@ std::string crashText(std::string_view section, const ExceptionObject& failure,
   FailureState& state = failureState();
   TCodeLocation location;
   LocateAddress(processModules(), state.exceptionAddress, 0, location, true, true);
-  const std::string osType = parsePrettyName(readTextFile("/etc/os-release"));
+  const std::string osType = parsePrettyName(readWholeFile("/etc/os-release").value_or(""));
   const auto frame = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
   std::string text;
   text += "Version   : " + std::string(kReporterVersion) + "\r\n";

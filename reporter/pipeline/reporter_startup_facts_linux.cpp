@@ -9,7 +9,7 @@
 #include "platform/readable_memory.h"
 #include "platform/thread_identity_linux.h"
 #include "reporter/capture/class_chain.h"
-#include "reporter/support/text_file.h"
+#include "reporter/support/whole_file.h"
 
 namespace zentralog {
 
@@ -21,7 +21,7 @@ ReporterStartupFacts& facts() {
 }
 
 std::vector<std::string> commandLine() {
-  const std::string text = readTextFile("/proc/self/cmdline");
+  const std::string text = readWholeFile("/proc/self/cmdline").value_or("");
   std::vector<std::string> arguments;
   std::size_t start = 0;
   while (start < text.size()) {

@@ -8,6 +8,7 @@
 #include "reporter/config/zentra_module_options.h"
 #include "reporter/log/log_text.h"
 #include "reporter/report/report_sections.h"
+#include "reporter/support/format_hex.h"
 
 namespace zentralog {
 

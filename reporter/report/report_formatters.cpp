@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "reporter/support/file_name_part.h"
+#include "reporter/support/format_hex.h"
+
 namespace zentralog {
 
 namespace {
@@ -120,12 +123,6 @@ std::string formatIpAddress(std::string_view address) {
   }
 }
 
-std::string formatHex(std::uint64_t value, int digits) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%0*llX", digits, static_cast<unsigned long long>(value));
-  return text;
-}
-
 std::string singleLine(std::string_view text) {
   std::string line;
   line.reserve(text.size());
@@ -191,7 +188,7 @@ std::string_view fileNameOf(std::string_view path) {
   if (!path.starts_with('/')) {
     return path;
   }
-  return path.substr(path.find_last_of('/') + 1);
+  return fileNamePart(path);
 }
 
 std::string folderOf(std::string_view path) {

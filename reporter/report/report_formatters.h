@@ -48,9 +48,6 @@ std::string formatCountOrUnknown(std::uint64_t count);
 // Every dot-separated part padded with "0" to 3 digits; "" gives "000.000.000.000".
 std::string formatIpAddress(std::string_view address);
 
-// `value` as upper-case hexadecimal, zero-padded to `digits`.
-std::string formatHex(std::uint64_t value, int digits);
-
 // Every run of characters below 32 becomes one blank.
 std::string singleLine(std::string_view text);
 

@@ -7,6 +7,7 @@
 #include "reporter/config/zentra_module_options.h"
 #include "reporter/report/log_item.h"
 #include "reporter/report/report_sections.h"
+#include "reporter/support/format_hex.h"
 
 namespace zentralog {
 

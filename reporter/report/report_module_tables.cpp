@@ -6,6 +6,7 @@
 #include "reporter/config/zentra_module_options.h"
 #include "reporter/report/report_sections.h"
 #include "reporter/report/text_table.h"
+#include "reporter/support/format_hex.h"
 
 namespace zentralog {
 

@@ -7,7 +7,7 @@
 #include <system_error>
 #include <vector>
 
-#include "reporter/support/text_file.h"
+#include "reporter/support/whole_file.h"
 
 namespace zentralog {
 
@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string firstLine(const fs::path& path) {
-  std::string text = readTextFile(path);
+  std::string text = readWholeFile(path).value_or("");
   return text.substr(0, text.find('\n'));
 }
 
@@ -92,7 +92,8 @@ bool holdsDhcpLease(const std::string& interface, unsigned interfaceIndex, const
         continue;
       }
       if (namesInterface(name, interface) ||
-          readTextFile(entry).find("interface \"" + interface + "\"") != std::string::npos) {
+          readWholeFile(entry).value_or("").find("interface \"" + interface + "\"") !=
+              std::string::npos) {
         return true;
       }
     }

@@ -21,7 +21,7 @@
 #include "reporter/config/user_folders.h"
 #include "reporter/report/system_devices_linux.h"
 #include "reporter/report/system_text_parsers.h"
-#include "reporter/support/text_file.h"
+#include "reporter/support/whole_file.h"
 
 namespace zentralog {
 
@@ -37,9 +37,10 @@ void readUser(SystemFacts& facts) {
     facts.userId = entry.pw_name != nullptr ? entry.pw_name : "";
     facts.userName = gecosFullName(entry.pw_gecos != nullptr ? entry.pw_gecos : "");
   }
-  if (const auto sets = parseCapabilities(readTextFile("/proc/self/status"))) {
+  if (const auto sets = parseCapabilities(readWholeFile("/proc/self/status").value_or(""))) {
     facts.privileges = privilegesOf(
-        sets->effective, lastCapability(readTextFile("/proc/sys/kernel/cap_last_cap"), *sets));
+        sets->effective,
+        lastCapability(readWholeFile("/proc/sys/kernel/cap_last_cap").value_or(""), *sets));
   }
 }
 
@@ -118,13 +119,13 @@ std::string defaultPrinter() {
   const char* home = std::getenv("HOME");
   for (const fs::path& options : {fs::path(home != nullptr ? home : "/") / ".cups/lpoptions",
                                   fs::path("/etc/cups/lpoptions")}) {
-    std::string printer = parseDefaultPrinter(readTextFile(options));
+    std::string printer = parseDefaultPrinter(readWholeFile(options).value_or(""));
     if (!printer.empty()) {
       return printer;
     }
   }
   // The server's own default, when its configuration is readable.
-  return parseServerDefaultPrinter(readTextFile("/etc/cups/printers.conf"));
+  return parseServerDefaultPrinter(readWholeFile("/etc/cups/printers.conf").value_or(""));
 }
 
 // The default printer, with its driver's version when its PPD names one.
@@ -136,14 +137,14 @@ void readPrinter(SystemFacts& facts) {
   // An "Name/instance" default prints on the queue "Name".
   const std::string queue = name.substr(0, name.find('/'));
   const std::string version =
-      parsePpdFileVersion(readTextFile(fs::path("/etc/cups/ppd") / (queue + ".ppd")));
+      parsePpdFileVersion(readWholeFile(fs::path("/etc/cups/ppd") / (queue + ".ppd")).value_or(""));
   facts.printer = version.empty() ? name : name + " (driver " + version + ")";
 }
 
 void readOperatingSystem(SystemFacts& facts) {
-  facts.osType = parsePrettyName(readTextFile("/etc/os-release"));
+  facts.osType = parsePrettyName(readWholeFile("/etc/os-release").value_or(""));
   if (facts.osType.empty()) {
-    facts.osType = parsePrettyName(readTextFile("/usr/lib/os-release"));
+    facts.osType = parsePrettyName(readWholeFile("/usr/lib/os-release").value_or(""));
   }
   utsname names{};
   if (uname(&names) == 0) {
@@ -157,8 +158,9 @@ void readNetwork(SystemFacts& facts) {
   if (getifaddrs(&addresses) != 0) {
     return;
   }
-  const auto gateways = parseDefaultGateways(readTextFile("/proc/net/route"));
-  const std::vector<std::string> dns = parseNameServers(readTextFile("/etc/resolv.conf"));
+  const auto gateways = parseDefaultGateways(readWholeFile("/proc/net/route").value_or(""));
+  const std::vector<std::string> dns =
+      parseNameServers(readWholeFile("/etc/resolv.conf").value_or(""));
   std::vector<ReportAdapter> adapters;
   for (const ifaddrs* entry = addresses; entry != nullptr; entry = entry->ifa_next) {
     if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET ||
@@ -192,12 +194,12 @@ SystemFacts readSystemFacts(const std::string& programFile) {
   SystemFacts facts;
   readUser(facts);
   facts.computerName = computerName();
-  const MemoryFigures memory = parseMemInfo(readTextFile("/proc/meminfo"));
+  const MemoryFigures memory = parseMemInfo(readWholeFile("/proc/meminfo").value_or(""));
   facts.totalMemory = memory.total;
   facts.freeMemory = memory.available;
   readDisk(programFile, facts);
-  facts.systemUpTime = parseUptime(readTextFile("/proc/uptime"));
-  facts.processor = parseProcessorName(readTextFile("/proc/cpuinfo"));
+  facts.systemUpTime = parseUptime(readWholeFile("/proc/uptime").value_or(""));
+  facts.processor = parseProcessorName(readWholeFile("/proc/cpuinfo").value_or(""));
   readLocale(facts);
   readDisplay(facts);
   facts.videoCard = describeVideoCard("/sys");

@@ -11,7 +11,7 @@
 #include "reporter/report/report_formatters.h"
 #include "reporter/report/system_text_parsers.h"
 #include "reporter/report/zentra_processes_list.h"
-#include "reporter/support/text_file.h"
+#include "reporter/support/whole_file.h"
 
 namespace zentralog {
 
@@ -19,7 +19,8 @@ namespace {
 
 bool describeProcess(std::uint32_t id, TZentraProcessInfo& process) {
   const std::filesystem::path folder = "/proc/" + std::to_string(id);
-  const std::optional<ProcessStat> stat = parseProcessStat(readTextFile(folder / "stat"));
+  const std::optional<ProcessStat> stat =
+      parseProcessStat(readWholeFile(folder / "stat").value_or(""));
   if (!stat) {
     return false;
   }

@@ -4,7 +4,34 @@
 
 namespace zentralog {
 
-bool writeWholeFile(const std::string& path, std::span<const std::uint8_t> bytes) {
+template <WholeFileBuffer Buffer>
+std::optional<Buffer> readWholeFile(const std::filesystem::path& path, std::size_t maxSize) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    return std::nullopt;
+  }
+  Buffer content;
+  char chunk[64 * 1024];
+  while (file.read(chunk, sizeof chunk) || file.gcount() > 0) {
+    const auto got = static_cast<std::size_t>(file.gcount());
+    if (got > maxSize - content.size()) {
+      return std::nullopt;
+    }
+    content.insert(content.end(), chunk, chunk + got);
+  }
+  // A read error sets badbit; the end of the file sets only eofbit and failbit.
+  if (file.bad()) {
+    return std::nullopt;
+  }
+  return content;
+}
+
+template std::optional<std::string> readWholeFile<std::string>(const std::filesystem::path&,
+                                                               std::size_t);
+template std::optional<std::vector<std::uint8_t>> readWholeFile<std::vector<std::uint8_t>>(
+    const std::filesystem::path&, std::size_t);
+
+bool writeWholeFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file.write(reinterpret_cast<const char*>(bytes.data()),
              static_cast<std::streamsize>(bytes.size()));

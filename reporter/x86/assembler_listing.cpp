@@ -1,12 +1,11 @@
 #include "reporter/x86/assembler_listing.h"
 
-#include <cinttypes>
-#include <cstdio>
 #include <span>
 #include <vector>
 
 #include "platform/readable_memory.h"
 #include "reporter/debuginfo/locate_address.h"
+#include "reporter/support/format_hex.h"
 #include "reporter/x86/listing_handlers.h"
 
 namespace zentralog {
@@ -71,12 +70,6 @@ std::uintptr_t findStart(const CodeWindow& window, std::uintptr_t fault, X86Mode
     }
   }
   return fault;
-}
-
-std::string hexAddress(std::uintptr_t address) {
-  char text[17];
-  std::snprintf(text, sizeof text, "%016" PRIXPTR, address);
-  return text;
 }
 
 bool isReturnOrFrameEnd(std::uint8_t opcode) {
@@ -189,7 +182,7 @@ std::string BuildAssemblerSection(TZentraModulesList& modules, std::uintptr_t fa
   while (address <= window.end && afterFault < kMaxInstructionsAround) {
     const std::span<const std::uint8_t> code = window.at(address);
     const TDisassembledInstruction instruction = decoder.DisassembleOne(address, code);
-    std::string line = hexAddress(address) + "  " + instruction.text +
+    std::string line = formatHex(address, 16) + "  " + instruction.text +
                        handlers.loadedTextComment(decoder, instruction.text);
     if (address == faultAddress) {
       line += "  ; <-- EXCEPTION";

@@ -3,6 +3,7 @@
 // size keywords, RIP-relative targets).
 #include "x86_decoder.h"
 
+#include "reporter/support/format_hex.h"
 #include "x86_templates.h"
 
 namespace zentralog {
@@ -35,19 +36,6 @@ constexpr const char* kMovLowPair = "movlps  #Vx , #Wq ";
 constexpr const char* kMovLowHigh = "movlhps #Vx , #Wx ";
 constexpr const char* kMovHighPair = "movhps  #Vx , #Wq ";
 
-std::string hex(std::uint64_t value, int digits) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string text;
-  do {
-    text.insert(text.begin(), kDigits[value & 0xF]);
-    value >>= 4;
-  } while (value != 0);
-  if (static_cast<int>(text.size()) < digits) {
-    text.insert(0, static_cast<size_t>(digits) - text.size(), '0');
-  }
-  return text;
-}
-
 std::int64_t signExtend(std::uint64_t value, int size) {
   if (size >= 8) {
     return static_cast<std::int64_t>(value);
@@ -59,7 +47,7 @@ std::int64_t signExtend(std::uint64_t value, int size) {
 std::string signedText(std::int64_t value, int digits) {
   const std::uint64_t magnitude =
       value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-  return (value < 0 ? "-$" : "+$") + hex(magnitude, digits);
+  return (value < 0 ? "-$" : "+$") + formatHex(magnitude, digits);
 }
 
 const char* sizeKeyword(int size) {
@@ -530,8 +518,8 @@ void TDisAsm::operand(char method, char type, char option, std::string& out) {
       const std::uint64_t field = state_.start + state_.consumed;
       const std::uint64_t value = readValue(size);
       const bool isSigned = method == 'H';
-      std::string text =
-          isSigned ? signedText(signExtend(value, size), 2 * size) : "$" + hex(value, 2 * size);
+      std::string text = isSigned ? signedText(signExtend(value, size), 2 * size)
+                                  : "$" + formatHex(value, 2 * size);
       const std::string original = text;
       if (OnImmediate != nullptr && !quiet_) {
         OnImmediate(UserValue, field, size, text, isSigned);
@@ -564,7 +552,7 @@ void TDisAsm::operand(char method, char type, char option, std::string& out) {
       }
       const std::uint64_t field = state_.start + state_.consumed;
       if (state_.addressSize == 2) {
-        text += "[$" + hex(readValue(2), 4) + "]";
+        text += "[$" + formatHex(readValue(2), 4) + "]";
       } else {
         text += "[" + addressText(field, readValue(state_.addressSize)) + "]";
       }
@@ -580,7 +568,7 @@ void TDisAsm::operand(char method, char type, char option, std::string& out) {
         out += state_.segment + ":";
       }
       if (state_.operandSize == 2) {
-        out += "$" + hex(readValue(2), 4);
+        out += "$" + formatHex(readValue(2), 4);
       } else {
         const std::uint64_t field = state_.start + state_.consumed;
         out += addressText(field, readValue(4));
@@ -607,7 +595,7 @@ void TDisAsm::memoryOperand(int size, std::string& out) {
   bool closed = false;
   if (state_.addressSize == 2) {
     if (mod == 0 && rm == 6) {
-      text += "[$" + hex(readValue(2), 4) + "]";
+      text += "[$" + formatHex(readValue(2), 4) + "]";
       closed = true;
     } else {
       text += kAddress16[rm];
@@ -651,7 +639,7 @@ void TDisAsm::memoryOperand(int size, std::string& out) {
     } else if (mod == 2) {
       const std::uint64_t field = state_.start + state_.consumed;
       if (state_.addressSize == 2) {
-        text += "+$" + hex(readValue(2), 4);
+        text += "+$" + formatHex(readValue(2), 4);
       } else {
         const std::uint64_t value = readValue(4);
         const std::int64_t displacement = signExtend(value, 4);
@@ -679,7 +667,7 @@ void TDisAsm::completeMemoryOperand(int size, const std::string& text, std::stri
 }
 
 std::string TDisAsm::addressText(std::uint64_t fieldAddress, std::uint64_t value) {
-  std::string text = "$" + hex(value, 4);
+  std::string text = "$" + formatHex(value, 4);
   if (OnAddressName == nullptr || quiet_) {
     return text;
   }
@@ -732,7 +720,7 @@ std::string TDisAsm::finish(std::string_view first) {
             state_.start + state_.consumed +
             static_cast<std::uint64_t>(static_cast<std::int64_t>(state_.ripDisplacement));
         // Handler texts are final: appended as they are.
-        std::string text = "$" + hex(target, 4);
+        std::string text = "$" + formatHex(target, 4);
         if (OnAddressName != nullptr) {
           OnAddressName(UserValue, state_.ripField, target, text);
         }
@@ -750,7 +738,7 @@ std::string TDisAsm::finish(std::string_view first) {
 std::string TDisAsm::rawForm() const {
   std::string text = "DB      ";
   for (std::size_t n = 0; n < state_.consumed; ++n) {
-    text += (n == 0 ? "$" : ", $") + hex(code_[n], 2);
+    text += (n == 0 ? "$" : ", $") + formatHex(code_[n], 2);
   }
   return text;
 }

@@ -10,6 +10,7 @@
 #include "platform/elf_image.h"
 #include "platform/mapped_file.h"
 #include "reporter/debuginfo/cpp_symbol_name.h"
+#include "reporter/support/eintr_retry_posix.h"
 
 namespace zlbuild {
 
@@ -41,7 +42,8 @@ ProcedureName procedureNameOf(std::string_view symbol) {
 // Every row of every compile unit's line table, with interned file names.
 bool readLineRows(const std::string& fileName, std::vector<LineRow>& rows,
                   std::vector<std::string>& files, std::string& error) {
-  const int fd = open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd =
+      zentralog::retryOnInterrupt([&] { return open(fileName.c_str(), O_RDONLY | O_CLOEXEC); });
   if (fd < 0) {
     error = "cannot open " + fileName;
     return false;

@@ -4,6 +4,7 @@
 
 #include "reporter/config/cipher.h"
 #include "reporter/config/options_stream.h"
+#include "reporter/support/file_name_part.h"
 
 namespace zlbuild {
 
@@ -106,18 +107,13 @@ class StreamWriter {
   std::vector<std::uint8_t> bytes_;
 };
 
-std::string_view fileNamePart(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 std::vector<std::uint8_t> writeDebugStream(const CodeLineRanges& code, std::string_view password) {
   StreamWriter out(password);
   out.u32(static_cast<std::uint32_t>(code.runs.size()));
   for (const SourceRun& run : code.runs) {
-    out.name({fileNamePart(code.files[run.file])});
+    out.name({zentralog::fileNamePart(code.files[run.file])});
     const LineRange& first = run.ranges.front();
     out.u32(static_cast<std::uint32_t>(first.line));
     out.u32(run.start());

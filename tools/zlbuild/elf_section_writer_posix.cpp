@@ -4,12 +4,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
+#include "reporter/support/eintr_retry_posix.h"
 #include "reporter/support/whole_file.h"
 
 extern char** environ;
@@ -49,10 +49,8 @@ int run(const std::vector<std::string>& arguments) {
     return -1;
   }
   int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) {
-      return -1;
-    }
+  if (zentralog::retryOnInterrupt([&] { return waitpid(child, &status, 0); }) < 0) {
+    return -1;
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -5,19 +5,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "reporter/support/file_name_part.h"
+#include "reporter/support/format_hex.h"
+
 namespace zlbuild {
 
 namespace {
-
-std::string hex8(std::uint32_t value) {
-  char text[9];
-  std::snprintf(text, sizeof(text), "%08X", value);
-  return text;
-}
-
-std::string fileNamePart(const std::string& path) {
-  return std::filesystem::path(path).filename().string();
-}
 
 std::string mapName(const ProcedureName& procedure) {
   std::string text =
@@ -34,12 +27,14 @@ std::string mapFileText(const CodeLineRanges& code) {
   const std::uint32_t codeEnd = code.runs.empty() ? 0 : code.runs.back().end();
   std::string text;
   text += "\n Start         Length     Name                   Class\n";
-  text += " 0001:00000000 " + hex8(codeEnd) + "H .text                   CODE\n\n";
+  text +=
+      " 0001:00000000 " + zentralog::formatHex(codeEnd, 8) + "H .text                   CODE\n\n";
   text += "Detailed map of segments\n\n";
   for (const SourceRun& run : code.runs) {
-    text += " 0001:" + hex8(run.start()) + " " + hex8(run.end() - run.start()) +
-            " C=CODE     S=.text    G=(none)   M=" + fileNamePart(code.files[run.file]) +
-            " ACBP=A9\n";
+    text += " 0001:" + zentralog::formatHex(run.start(), 8) + " " +
+            zentralog::formatHex(run.end() - run.start(), 8) +
+            " C=CODE     S=.text    G=(none)   M=" +
+            std::string(zentralog::fileNamePart(code.files[run.file])) + " ACBP=A9\n";
   }
   std::vector<std::pair<std::string, std::uint32_t>> publics;
   for (const CodeFunction& function : code.functions) {
@@ -49,14 +44,14 @@ std::string mapFileText(const CodeLineRanges& code) {
   std::vector<std::pair<std::string, std::uint32_t>> byName = publics;
   std::sort(byName.begin(), byName.end());
   for (const auto& [name, start] : byName) {
-    text += " 0001:" + hex8(start) + "       " + name + "\n";
+    text += " 0001:" + zentralog::formatHex(start, 8) + "       " + name + "\n";
   }
   text += "\n  Address         Publics by Value\n\n";
   for (const auto& [name, start] : publics) {
-    text += " 0001:" + hex8(start) + "       " + name + "\n";
+    text += " 0001:" + zentralog::formatHex(start, 8) + "       " + name + "\n";
   }
   for (const SourceRun& run : code.runs) {
-    const std::string file = fileNamePart(code.files[run.file]);
+    const std::string file(zentralog::fileNamePart(code.files[run.file]));
     text += "\nLine numbers for " + file.substr(0, file.rfind('.')) + "(" + file +
             ") segment .text\n\n";
     for (std::size_t i = 0; i < run.ranges.size(); ++i) {

@@ -31,62 +31,25 @@ struct TextField {
 struct OptionField {
   std::string_view name;
   std::variant<BoolField, U8Field, U16Field, I32Field, U64Field, TextField> access;
-  bool hex;
+  bool hex;  // a bit set, shown in hexadecimal
+};
+
+// The accessor pair of an option of type T.
+template <typename T>
+struct FieldOf {
+  using Access = Field<T>;
+};
+template <>
+struct FieldOf<std::string> {
+  using Access = TextField;
 };
 
 const OptionField kFields[] = {
-    {"LeadByte", U8Field{&O::LeadByte, &O::SetLeadByte}, /*hex=*/false},
-    {"FiltersEnabled", BoolField{&O::FiltersEnabled, &O::SetFiltersEnabled}, /*hex=*/false},
-    {"ReportFlags", U8Field{&O::ReportFlags, &O::SetReportFlags}, /*hex=*/true},
-    {"ReportInMailBody", BoolField{&O::ReportInMailBody, &O::SetReportInMailBody}, /*hex=*/false},
-    {"SaveLog", BoolField{&O::SaveLog, &O::SetSaveLog}, /*hex=*/false},
-    {"InitialPage", U8Field{&O::InitialPage, &O::SetInitialPage}, /*hex=*/false},
-    {"FreezeDetection", BoolField{&O::FreezeDetection, &O::SetFreezeDetection}, /*hex=*/false},
-    {"FreezeSeconds", I32Field{&O::FreezeSeconds, &O::SetFreezeSeconds}, /*hex=*/false},
-    {"SmtpFrom", TextField{&O::SmtpFrom, &O::SetSmtpFrom}, /*hex=*/false},
-    {"SmtpHost", TextField{&O::SmtpHost, &O::SetSmtpHost}, /*hex=*/false},
-    {"SmtpPort", U16Field{&O::SmtpPort, &O::SetSmtpPort}, /*hex=*/false},
-    {"SmtpUser", TextField{&O::SmtpUser, &O::SetSmtpUser}, /*hex=*/false},
-    {"SmtpPassword", TextField{&O::SmtpPassword, &O::SetSmtpPassword}, /*hex=*/false},
-    {"AfterErrorAction", U8Field{&O::AfterErrorAction, &O::SetAfterErrorAction}, /*hex=*/false},
-    {"LogErrorCount", I32Field{&O::LogErrorCount, &O::SetLogErrorCount}, /*hex=*/false},
-    {"ActionOfferAfter", I32Field{&O::ActionOfferAfter, &O::SetActionOfferAfter}, /*hex=*/false},
-    {"MailTo", TextField{&O::MailTo, &O::SetMailTo}, /*hex=*/false},
-    {"MailSubject", TextField{&O::MailSubject, &O::SetMailSubject}, /*hex=*/false},
-    {"MailBody", TextField{&O::MailBody, &O::SetMailBody}, /*hex=*/false},
-    {"MailSendMode", U8Field{&O::MailSendMode, &O::SetMailSendMode}, /*hex=*/false},
-    {"ReportItems", U64Field{&O::ReportItems, &O::SetReportItems}, /*hex=*/true},
-    {"LogLocation", TextField{&O::LogLocation, &O::SetLogLocation}, /*hex=*/false},
-    {"WebSendMode", U8Field{&O::WebSendMode, &O::SetWebSendMode}, /*hex=*/false},
-    {"ProxyHost", TextField{&O::ProxyHost, &O::SetProxyHost}, /*hex=*/false},
-    {"ProxyPassword", TextField{&O::ProxyPassword, &O::SetProxyPassword}, /*hex=*/false},
-    {"ProxyUser", TextField{&O::ProxyUser, &O::SetProxyUser}, /*hex=*/false},
-    {"ProxyPort", I32Field{&O::ProxyPort, &O::SetProxyPort}, /*hex=*/false},
-    {"AttachedFiles", TextField{&O::AttachedFiles, &O::SetAttachedFiles}, /*hex=*/false},
-    {"SendFlags", U16Field{&O::SendFlags, &O::SetSendFlags}, /*hex=*/true},
-    {"DialogFlags", U16Field{&O::DialogFlags, &O::SetDialogFlags}, /*hex=*/true},
-    {"AutoCloseSeconds", I32Field{&O::AutoCloseSeconds, &O::SetAutoCloseSeconds}, /*hex=*/false},
-    {"SupportLink", TextField{&O::SupportLink, &O::SetSupportLink}, /*hex=*/false},
-    {"WebErrorPage", TextField{&O::WebErrorPage, &O::SetWebErrorPage}, /*hex=*/false},
-    {"StackFlags", U8Field{&O::StackFlags, &O::SetStackFlags}, /*hex=*/true},
-    {"HandlingFlags", U16Field{&O::HandlingFlags, &O::SetHandlingFlags}, /*hex=*/true},
-    {"SpareByte", U8Field{&O::SpareByte, &O::SetSpareByte}, /*hex=*/false},
-    {"BurstAction", U8Field{&O::BurstAction, &O::SetBurstAction}, /*hex=*/false},
-    {"BurstCount", I32Field{&O::BurstCount, &O::SetBurstCount}, /*hex=*/false},
-    {"BurstMinutes", I32Field{&O::BurstMinutes, &O::SetBurstMinutes}, /*hex=*/false},
-    {"SpareFlags", U8Field{&O::SpareFlags, &O::SetSpareFlags}, /*hex=*/false},
-    {"DialogMode", U8Field{&O::DialogMode, &O::SetDialogMode}, /*hex=*/false},
-    {"WebUrl", TextField{&O::WebUrl, &O::SetWebUrl}, /*hex=*/false},
-    {"WebUser", TextField{&O::WebUser, &O::SetWebUser}, /*hex=*/false},
-    {"WebPassword", TextField{&O::WebPassword, &O::SetWebPassword}, /*hex=*/false},
-    {"WebPort", U16Field{&O::WebPort, &O::SetWebPort}, /*hex=*/false},
-    {"TrackerUser", TextField{&O::TrackerUser, &O::SetTrackerUser}, /*hex=*/false},
-    {"TrackerPassword", TextField{&O::TrackerPassword, &O::SetTrackerPassword}, /*hex=*/false},
-    {"TrackerAssignTo", TextField{&O::TrackerAssignTo, &O::SetTrackerAssignTo}, /*hex=*/false},
-    {"TrackerProject", TextField{&O::TrackerProject, &O::SetTrackerProject}, /*hex=*/false},
-    {"TrackerCategory", TextField{&O::TrackerCategory, &O::SetTrackerCategory}, /*hex=*/false},
-    {"TrackerAccountId", TextField{&O::TrackerAccountId, &O::SetTrackerAccountId}, /*hex=*/false},
-    {"ZipPassword", TextField{&O::ZipPassword, &O::SetZipPassword}, /*hex=*/false},
+#define ZLBUILD_OPTION_FIELD(Name, Type, member, setter, form, defaultValue) \
+  {#Name, FieldOf<Type>::Access{&O::Name, &O::Set##Name},                    \
+   zentralog::OptionForm::form == zentralog::OptionForm::kBitSet},
+    ZENTRALOG_MODULE_OPTION_FIELDS(ZLBUILD_OPTION_FIELD, ZLBUILD_OPTION_FIELD)
+#undef ZLBUILD_OPTION_FIELD
 };
 
 constexpr std::string_view kFilterSeparator = "|";

@@ -11,6 +11,7 @@
 #include "platform/elf_image.h"
 #include "platform/mapped_file.h"
 #include "reporter/debuginfo/cpp_symbol_name.h"
+#include "reporter/support/format_hex.h"
 
 namespace zlog {
 
@@ -24,14 +25,8 @@ struct ListingContext {
   int digits;
 };
 
-std::string hexText(std::uint64_t value, int digits) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%0*llX", digits, static_cast<unsigned long long>(value));
-  return buffer;
-}
-
 void showTarget(void* user, std::uint64_t, std::uint64_t target, std::string& text) {
-  text = "$" + hexText(target, static_cast<ListingContext*>(user)->digits);
+  text = "$" + zentralog::formatHex(target, static_cast<ListingContext*>(user)->digits);
 }
 
 // Hexadecimal digit pairs; spaces, commas and "0x" / "$" prefixes between bytes are allowed.
@@ -120,7 +115,8 @@ std::string disassembleListing(std::span<const std::uint8_t> code, std::uint64_t
   for (std::size_t offset = 0; offset < code.size();) {
     const zentralog::TDisassembledInstruction instruction =
         decoder.DisassembleOne(origin + offset, code.subspan(offset));
-    listing += hexText(origin + offset, context.digits) + "  " + instruction.text + "\n";
+    listing +=
+        zentralog::formatHex(origin + offset, context.digits) + "  " + instruction.text + "\n";
     offset += instruction.length;
   }
   return listing;

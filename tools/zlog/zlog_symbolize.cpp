@@ -1,6 +1,5 @@
 #include "zlog_symbolize.h"
 
-#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -14,6 +13,7 @@
 #include "reporter/debuginfo/locate_address.h"
 #include "reporter/debuginfo/zentra_module_info.h"
 #include "reporter/debuginfo/zentra_modules_list.h"
+#include "reporter/support/format_hex.h"
 
 namespace zlog {
 
@@ -45,11 +45,9 @@ int usageError(const char* message) {
 }  // namespace
 
 std::string symbolizedLine(std::uint64_t address, const zentralog::TCodeLocation& location) {
-  char head[64];
-  std::snprintf(head, sizeof(head), "%016" PRIX64 "\t%s\t", address, detailName(location.detail));
-  return head + location.unitName + "\t" + location.className + "\t" + location.procedureName +
-         "\t" + std::to_string(location.line) + "\t" +
-         std::to_string(location.linesFromProcedureStart);
+  return zentralog::formatHex(address, 16) + "\t" + detailName(location.detail) + "\t" +
+         location.unitName + "\t" + location.className + "\t" + location.procedureName + "\t" +
+         std::to_string(location.line) + "\t" + std::to_string(location.linesFromProcedureStart);
 }
 
 zentralog::TCodeLocation symbolizeAddress(zentralog::TZentraModulesList& modules,

@@ -18,6 +18,7 @@
 #include "reporter/config/elf_section.h"
 #include "reporter/config/module_options_loader.h"
 #include "reporter/config/options_block_writer.h"
+#include "reporter/config/options_stream.h"
 #include "reporter/config/own_module.h"
 #include "reporter/config/shared_options.h"
 #include "reporter/config/zentra_module_options_ex.h"
@@ -122,21 +123,56 @@ TEST(OptionsBlock, Versions) {
   }
 }
 
-TEST(OptionsBlock, EveryTruncationAndByteDamageIsHandled) {
+TEST(OptionsBlock, EveryTruncationOfTheSectionFormIsRefused) {
   const std::vector<std::uint8_t> bytes = serializeSectionBlock(sampleBlock());
   for (std::size_t length = 0; length < bytes.size(); ++length) {
     EXPECT_FALSE(parseSectionBlock(std::span(bytes).first(length), BlockParts::kWithDebugData))
         << length;
   }
-  // Flipping any byte may or may not leave a readable block; it must never crash or hang.
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    std::vector<std::uint8_t> damaged = bytes;
-    damaged[i] ^= 0xFF;
-    (void)parseSectionBlock(damaged, BlockParts::kWithDebugData);
-  }
   std::vector<std::uint8_t> badOptions = bytes;
   badOptions[16 + 4 + 18 + 4 + 2] ^= 0xFF;  // inside the packed options
   EXPECT_FALSE(parseSectionBlock(badOptions, BlockParts::kOptionsOnly));
+}
+
+// A damaged byte of a value the block only carries is read as it stands; damage to the
+// frame, a size or a packed stream makes the whole block unreadable.
+TEST(OptionsBlock, EveryByteDamageOfTheSectionFormIsReadAsItStandsOrRefused) {
+  const std::vector<std::uint8_t> bytes = serializeSectionBlock(sampleBlock());
+  constexpr std::size_t kPackedOptionsAt = 16 + 4 + 18 + 4;
+  const std::size_t passwordCheckAt =
+      kPackedOptionsAt +
+      OptionsStreamReader(std::span(bytes).subspan(kPackedOptionsAt - 4)).getU32();
+  struct Region {
+    const char* name;
+    std::size_t end;  // each region starts where the one before ends
+    bool readable;
+  };
+  const Region regions[] = {
+      {"magic", 4, false},
+      {"version", 6, false},
+      {"date", 14, true},
+      {"leak switches", 16, true},
+      {"locations size", 20, false},
+      {"locations", 38, true},
+      {"packed options size", kPackedOptionsAt, false},
+      {"packed options", passwordCheckAt, false},
+      {"password check", passwordCheckAt + 4, true},
+      {"packed debug data", bytes.size(), false},
+  };
+  std::size_t i = 0;
+  for (const Region& region : regions) {
+    for (; i < region.end; ++i) {
+      SCOPED_TRACE(std::string(region.name) + ", byte " + std::to_string(i));
+      std::vector<std::uint8_t> damaged = bytes;
+      damaged[i] ^= 0xFF;
+      const auto read = parseSectionBlock(damaged, BlockParts::kWithDebugData);
+      ASSERT_EQ(read.has_value(), region.readable);
+      if (read) {
+        EXPECT_EQ(serializeSectionBlock(*read), damaged);
+      }
+    }
+  }
+  EXPECT_EQ(i, bytes.size());
 }
 
 TEST(OptionsBlock, PasswordCheck) {
@@ -160,14 +196,19 @@ TEST(OptionsBlock, AppendedFormAtTheEndOfAFile) {
   EXPECT_EQ(appendedBlockStart(SpanByteSource(file)), 100u);
   EXPECT_FALSE(appendedBlockStart(SpanByteSource(std::span(file).first(100))));
 
+  // The trailer's size must lead exactly to the block: any other start is refused.
+  for (int flip = 1; flip <= 0xFF; ++flip) {
+    std::vector<std::uint8_t> damagedSize = file;
+    damagedSize[file.size() - 8] ^= static_cast<std::uint8_t>(flip);
+    EXPECT_FALSE(parseAppendedBlock(SpanByteSource(damagedSize), BlockParts::kWithDebugData))
+        << flip;
+  }
+  // Losing what precedes the block does not matter; losing any of the block does.
   for (std::size_t cut = 1; cut < appended.size(); ++cut) {
     std::vector<std::uint8_t> shortened(file.begin() + static_cast<long>(cut), file.end());
-    std::vector<std::uint8_t> damagedSize = file;
-    damagedSize[file.size() - 8] ^= static_cast<std::uint8_t>(cut);
-    (void)parseAppendedBlock(SpanByteSource(damagedSize), BlockParts::kWithDebugData);
-    if (cut > file.size() - appended.size()) {
-      EXPECT_FALSE(parseAppendedBlock(SpanByteSource(shortened), BlockParts::kWithDebugData));
-    }
+    EXPECT_EQ(parseAppendedBlock(SpanByteSource(shortened), BlockParts::kWithDebugData).has_value(),
+              cut <= file.size() - appended.size())
+        << cut;
   }
 }
 

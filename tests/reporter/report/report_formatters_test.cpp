@@ -78,7 +78,6 @@ TEST(FormatTexts, AddressesAndLines) {
   EXPECT_EQ(formatIpAddress("10.0.0.1"), "010.000.000.001");
   EXPECT_EQ(formatIpAddress("192.168.100.254"), "192.168.100.254");
   EXPECT_EQ(formatIpAddress(""), "000.000.000.000");
-  EXPECT_EQ(formatHex(0xABC, 16), "0000000000000ABC");
   EXPECT_EQ(singleLine("a\r\n\tb\x01"), "a b ");
   EXPECT_EQ(fileNameOf("/usr/lib/libc.so.6"), "libc.so.6");
   EXPECT_EQ(folderOf("/usr/lib/libc.so.6"), "/usr/lib");
