@@ -9,9 +9,9 @@
 namespace dbx::internal {
 
 // The function table of driver libraryName through its entry point. A name without '/' is
-// looked for next to the executable, then in the driver's build folder, then by the dynamic
-// loader's search. Libraries stay loaded. Raises EDriverLoadError when the library, the entry
-// point or a table of this interface version cannot be found.
+// looked for next to the executable, then by the dynamic loader's search (which takes the
+// executable's run path). Libraries stay loaded. Raises EDriverLoadError when the library,
+// the entry point or a table of this interface version cannot be found.
 const DbxDriverApi& loadDriver(const QString& libraryName, const QString& entryPoint);
 
 }  // namespace dbx::internal

@@ -19,7 +19,7 @@ QStringList candidatePaths(const QString& libraryName) {
   if (dladdr(reinterpret_cast<void*>(&loadDriver), &self) != 0 && self.dli_fname != nullptr) {
     paths << QFileInfo(QString::fromLocal8Bit(self.dli_fname)).absolutePath() + '/' + libraryName;
   }
-  paths << QStringLiteral(DBX_DRIVER_BUILD_DIR "/") + libraryName << libraryName;
+  paths << libraryName;
   return paths;
 }
 

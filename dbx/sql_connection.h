@@ -42,7 +42,7 @@ class TSQLConnection : public QObject {
   void setDriverName(const QString& driverName) { driverName_ = driverName; }
   QString driverName() const { return driverName_; }
   // Driver library file ("libdbxfb.so", the default). A bare name is looked for next to the
-  // executable, then in the build folder of the driver, then by the dynamic loader.
+  // executable, then by the dynamic loader.
   void setLibraryName(const QString& libraryName) { libraryName_ = libraryName; }
   QString libraryName() const { return libraryName_; }
   // Entry point of the driver library ("getSQLDriverINTERBASE", the default).
