@@ -13,9 +13,8 @@
 #include "reporter/debuginfo/zentra_modules_list.h"
 #include "reporter/pipeline/live_report_facts.h"
 #include "reporter/report/report_formatters.h"
-#include "reporter/report/system_text_parsers.h"
+#include "reporter/report/system_facts.h"
 #include "reporter/support/format_hex.h"
-#include "reporter/support/whole_file.h"
 
 namespace zentralog {
 
@@ -26,7 +25,6 @@ constexpr std::string_view kBuiltWith = "GNU C++ " __VERSION__;
 
 struct FailureState {
   std::mutex lock;
-  TZentraLogWarning warning;
   std::uintptr_t exceptionAddress = 0;
   std::string exceptionClass;
 };
@@ -55,7 +53,7 @@ std::string crashText(std::string_view section, const ExceptionObject& failure,
   FailureState& state = failureState();
   TCodeLocation location;
   LocateAddress(processModules(), state.exceptionAddress, 0, location, true, true);
-  const std::string osType = parsePrettyName(readWholeFile("/etc/os-release").value_or(""));
+  const std::string osType = readOperatingSystemName();
   const auto frame = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
   std::string text;
   text += "Version   : " + std::string(kReporterVersion) + "\r\n";
@@ -106,7 +104,6 @@ void ReportWarning(TZentraLogErrorCode code, std::string_view message) {
   std::uintptr_t address = 0;
   {
     const std::lock_guard<std::mutex> guard(state.lock);
-    state.warning = {code, std::string(message)};
     address = state.exceptionAddress;
   }
   if (isDebuggerAttached()) {
@@ -123,18 +120,6 @@ void ReportSectionFailure(TZentraLogErrorCode code, std::string_view section) {
   } else {
     ReportWarning(code, "General '" + std::string(section) + "' error.");
   }
-}
-
-TZentraLogWarning lastWarning() {
-  FailureState& state = failureState();
-  const std::lock_guard<std::mutex> guard(state.lock);
-  return state.warning;
-}
-
-void clearLastWarning() {
-  FailureState& state = failureState();
-  const std::lock_guard<std::mutex> guard(state.lock);
-  state.warning = {};
 }
 
 void setFailureContext(std::uintptr_t exceptionAddress, std::string exceptionClass) {

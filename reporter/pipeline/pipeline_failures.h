@@ -23,11 +23,6 @@ enum TZentraLogErrorCode : std::uint8_t {
   eeWebTrakerError,
 };
 
-struct TZentraLogWarning {
-  TZentraLogErrorCode code = eeNone;
-  std::string message;
-};
-
 // Whether a tracer (debugger) is attached to the process.
 bool isDebuggerAttached();
 
@@ -37,16 +32,12 @@ bool isDebuggerAttached();
 // crash text in the file named like the program with ".log". Never raises.
 void ReportInternalFailure(std::string_view stepName);
 
-// Remembers the warning as the last one and writes the "[WARNING]" line on stderr under a
-// debugger.
+// Writes the "[WARNING]" line on stderr under a debugger.
 void ReportWarning(TZentraLogErrorCode code, std::string_view message);
 
 // ReportWarning with "[section] message" of the failure being handled, or "General 'section'
 // error." outside a catch block or for a failure that is not a std::exception.
 void ReportSectionFailure(TZentraLogErrorCode code, std::string_view section);
-
-TZentraLogWarning lastWarning();
-void clearLastWarning();
 
 // Names the step and the exception class that an internal-failure report mentions.
 void setFailureContext(std::uintptr_t exceptionAddress, std::string exceptionClass);

@@ -13,6 +13,11 @@ namespace zentralog {
 // files and may open a display connection: not for signal handlers.
 SystemFacts readSystemFacts(const std::string& programFile);
 
+// The operating system's name (the PRETTY_NAME of os-release, from /etc, else from
+// /usr/lib), as readSystemFacts gives it in osType; "" when neither names it. Reads at most
+// two small files; never throws; not for signal handlers.
+std::string readOperatingSystemName();
+
 }  // namespace zentralog
 
 #endif  // REPORTER_REPORT_SYSTEM_FACTS_H_

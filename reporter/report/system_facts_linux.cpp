@@ -142,10 +142,7 @@ void readPrinter(SystemFacts& facts) {
 }
 
 void readOperatingSystem(SystemFacts& facts) {
-  facts.osType = parsePrettyName(readWholeFile("/etc/os-release").value_or(""));
-  if (facts.osType.empty()) {
-    facts.osType = parsePrettyName(readWholeFile("/usr/lib/os-release").value_or(""));
-  }
+  facts.osType = readOperatingSystemName();
   utsname names{};
   if (uname(&names) == 0) {
     facts.osBuild = names.release;
@@ -189,6 +186,14 @@ void readNetwork(SystemFacts& facts) {
 }
 
 }  // namespace
+
+std::string readOperatingSystemName() {
+  std::string name = parsePrettyName(readWholeFile("/etc/os-release").value_or(""));
+  if (name.empty()) {
+    name = parsePrettyName(readWholeFile("/usr/lib/os-release").value_or(""));
+  }
+  return name;
+}
 
 SystemFacts readSystemFacts(const std::string& programFile) {
   SystemFacts facts;
