@@ -99,7 +99,7 @@ CONF
 set_password() {
   echo "CREATE OR ALTER USER SYSDBA PASSWORD '$password'; COMMIT;" |
     runuser -u firebird -- env FIREBIRD="$root" FIREBIRD_LOCK="$lock" \
-      isql-fb -q -b -user SYSDBA "$security" >/dev/null
+      timeout 60 isql-fb -q -b -user SYSDBA "$security" >/dev/null
 }
 
 start() {

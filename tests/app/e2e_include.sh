@@ -92,7 +92,7 @@ stop_with_sair
 
 # The program has ended, so the engine of this shell may open the file.
 stored=$(printf 'SET HEADING OFF;\nSELECT ENSAIO || %s || ESPECIFICACAO FROM ESPECIFICACOES WHERE CODIGOESPEC = (SELECT MAX(CODIGOESPEC) FROM ESPECIFICACOES);\n' "'|'" |
-  FIREBIRD_LOCK=$work/lock ISC_USER=SYSDBA isql-fb -q -ch UTF8 "$work/demo.fdb" | sed '/^$/d;s/ *$//')
+  FIREBIRD_LOCK=$work/lock ISC_USER=SYSDBA timeout 60 isql-fb -q -ch UTF8 "$work/demo.fdb" | sed '/^$/d;s/ *$//')
 if [ "$stored" != "Cor aparente|Amarela, sem manchas" ]; then
   echo "stored row: '$stored'" >&2
   exit 1
@@ -100,7 +100,7 @@ fi
 # The filter took the test of the current row, the list's first once it was read again: the
 # filtered list shows exactly that test's rows, fewer than the whole list showed.
 expected=$(printf 'SET HEADING OFF;\nSELECT COUNT(*) FROM ESPECIFICACOES WHERE ENSAIO = (SELECT FIRST 1 ENSAIO FROM ESPECIFICACOES ORDER BY ENSAIO, CODIGOESPEC);\n' |
-  FIREBIRD_LOCK=$work/lock ISC_USER=SYSDBA isql-fb -q -ch UTF8 "$work/demo.fdb" | tr -d ' \n')
+  FIREBIRD_LOCK=$work/lock ISC_USER=SYSDBA timeout 60 isql-fb -q -ch UTF8 "$work/demo.fdb" | tr -d ' \n')
 if [ "$rows_filtered" != "$expected" ] || [ "$rows_before" -le "$expected" ]; then
   echo "the list showed $rows_before rows, $rows_filtered after filtering; the test has $expected (see $out/filtered.png)" >&2
   exit 1

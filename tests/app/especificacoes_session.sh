@@ -45,9 +45,15 @@ click() {
   xdotool mousemove $((win_x + $1)) $((win_y + $2)) sleep 0.3 click 1
 }
 
+# program_ended: true once the program under test has ended.
+program_ended() {
+  ! kill -0 "$app_pid" 2>/dev/null
+}
+
 # stop_with_sair: clicks "Sair" and waits for the program; fails unless it ends with status 0.
 stop_with_sair() {
   click $((868 + 70)) $((11 + 18))
+  wait_for "the program to end after Sair" program_ended
   local status=0
   wait "$app_pid" || status=$?
   app_pid=

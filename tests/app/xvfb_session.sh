@@ -34,11 +34,6 @@ screenshot() {
   import -window root "$1"
 }
 
-# pixel FILE X Y: the colour at (X, Y) as "srgb(r,g,b)".
-pixel() {
-  /usr/bin/convert "$1" -format "%[pixel:p{$2,$3}]" info:
-}
-
 # has_colour FILE WxH+X+Y HEX: true when the area holds at least one pixel of colour HEX.
 has_colour() {
   local histogram

@@ -1,13 +1,12 @@
 // Options as Name=Value text: the full listing reads back, values are checked, filters edit.
 #include "tools/zlbuild/option_fields.h"
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "tests/support/scoped_temp_folder.h"
 #include "tools/zlbuild/block_description.h"
 
 namespace zlbuild {
@@ -102,12 +101,12 @@ TEST(OptionFields, FiltersAreAddedReplacedAndDeleted) {
 }
 
 TEST(BlockDescription, FileSetsOptionsAndBlockBytes) {
-  const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "-description.txt";
-  {
-    std::FILE* file = std::fopen(path.c_str(), "w");
-    std::fputs("# shipped values\n\nLeadByte=1\r\nFreezeSeconds=0\nByte14=0x1E\nByte15=1\n", file);
-    std::fclose(file);
-  }
+  const zltest::ScopedTempFolder folder("option_fields");
+  const std::string path =
+      folder
+          .write("description.txt",
+                 "# shipped values\n\nLeadByte=1\r\nFreezeSeconds=0\nByte14=0x1E\nByte15=1\n")
+          .string();
   TZentraModuleOptions options("", false);
   zentralog::ZentraOptionsBlock block;
   std::string error;
@@ -119,14 +118,9 @@ TEST(BlockDescription, FileSetsOptionsAndBlockBytes) {
 
   EXPECT_FALSE(assignSetting(options, block, "Byte14=0x100", error));
   EXPECT_FALSE(assignSetting(options, block, "LeadByte", error));
-  {
-    std::FILE* file = std::fopen(path.c_str(), "w");
-    std::fputs("LeadByte=1\nSmtpPort=x\n", file);
-    std::fclose(file);
-  }
+  folder.write("description.txt", "LeadByte=1\nSmtpPort=x\n");
   EXPECT_FALSE(applyDescriptionFile(path, options, block, error));
   EXPECT_EQ(error, path + ":2: bad value 'x' for SmtpPort");
-  std::remove(path.c_str());
 }
 
 }  // namespace
