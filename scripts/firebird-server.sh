@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Starts and stops a Firebird 3.0 server on 127.0.0.1:3050 for the tests, by pid (no systemd).
+# Starts and stops a Firebird 3.0 server on 127.0.0.1:3050 for the program, by pid (no systemd).
 #
 # Usage: scripts/firebird-server.sh start|stop|status
 #   start   makes sure SYSDBA's password is "plumbfern" (set on security3.fdb as user firebird
@@ -15,31 +15,14 @@ set -euo pipefail
 password=plumbfern
 rundir=/run/firebird3.0
 pidfile=$rundir/dbx-fbguard.pid
+server_pidfile=$rundir/firebird.pid
 security=/var/lib/firebird/3.0/system/security3.fdb
+# shellcheck source=scripts/firebird-control.sh
+source "$(dirname "$0")/firebird-control.sh"
 
 if [ "$(id -u)" -ne 0 ]; then
   exec sudo -n "$0" "$@"
 fi
-
-running() {
-  [ -s "$pidfile" ] && kill -0 "$(cat "$pidfile")" 2>/dev/null
-}
-
-# True when something accepts connections on the Firebird port.
-port_open() {
-  (exec 3<>/dev/tcp/127.0.0.1/3050) 2>/dev/null
-}
-
-# Waits up to $1 tenths of a second for the command in $2... to succeed.
-wait_for() {
-  local tenths=$1
-  shift
-  for ((i = 0; i < tenths; i++)); do
-    if "$@"; then return 0; fi
-    sleep 0.1
-  done
-  "$@"
-}
 
 # True when the server on 127.0.0.1 accepts SYSDBA with the password. The security database
 # refuses remote access, but only after the login succeeded, so its error tells the two apart.
@@ -64,7 +47,7 @@ start() {
     echo "firebird server already running (fbguard pid $(cat "$pidfile"))"
     return 0
   fi
-  if port_open; then
+  if port_open 3050; then
     if login_works; then
       echo "using the Firebird server already running on 127.0.0.1:3050"
       return 0
@@ -77,34 +60,14 @@ start() {
   chown -R firebird:firebird /tmp/firebird /var/log/firebird "$(dirname "$security")"
   set_password
   setpriv --reuid=firebird --regid=firebird --init-groups \
-    /usr/sbin/fbguard -forever -pidfile "$rundir/firebird.pid" </dev/null >/dev/null 2>&1 &
+    /usr/sbin/fbguard -forever -pidfile "$server_pidfile" </dev/null >/dev/null 2>&1 &
   echo $! >"$pidfile"
-  if ! wait_for 300 port_open; then
+  if ! wait_for 300 port_open 3050; then
     echo "$0: the server did not start listening on 127.0.0.1:3050" >&2
     stop
     exit 1
   fi
   echo "firebird server started (fbguard pid $(cat "$pidfile"))"
-}
-
-stop() {
-  if ! running; then
-    rm -f "$pidfile"
-    echo "firebird server not running"
-    return 0
-  fi
-  local pid
-  pid=$(cat "$pidfile")
-  kill -TERM "$pid"
-  wait_for 300 bash -c "! kill -0 $pid 2>/dev/null" || kill -KILL "$pid" 2>/dev/null || true
-  # fbguard stops its server; make sure the server is gone before the next start.
-  if [ -s "$rundir/firebird.pid" ]; then
-    local server
-    server=$(cat "$rundir/firebird.pid")
-    wait_for 300 bash -c "! kill -0 $server 2>/dev/null" || kill -KILL "$server" 2>/dev/null || true
-  fi
-  rm -f "$pidfile"
-  echo "firebird server stopped"
 }
 
 case "${1:-}" in

@@ -33,26 +33,8 @@ lock=$folder/lock
 pidfile=$folder/fbguard.pid
 server_pidfile=$folder/firebird.pid
 security=$folder/security3.fdb
-
-running() {
-  [ -s "$pidfile" ] && kill -0 "$(cat "$pidfile")" 2>/dev/null
-}
-
-# port_open PORT: true when something accepts connections on 127.0.0.1:PORT.
-port_open() {
-  (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
-}
-
-# Waits up to $1 tenths of a second for the command in $2... to succeed.
-wait_for() {
-  local tenths=$1
-  shift
-  for ((i = 0; i < tenths; i++)); do
-    if "$@"; then return 0; fi
-    sleep 0.1
-  done
-  "$@"
-}
+# shellcheck source=scripts/firebird-control.sh
+source "$(dirname "$0")/firebird-control.sh"
 
 # A port nobody listens on, from a range away from Firebird's own 3050, starting at a place
 # that depends on the folder so that runs of different folders rarely even try the same one.
@@ -125,26 +107,6 @@ start() {
     exit 1
   fi
   echo "firebird server started on port $port (fbguard pid $(cat "$pidfile"), folder $folder)"
-}
-
-stop() {
-  if ! running; then
-    rm -f "$pidfile"
-    echo "firebird server not running"
-    return 0
-  fi
-  local pid
-  pid=$(cat "$pidfile")
-  kill -TERM "$pid"
-  wait_for 300 bash -c "! kill -0 $pid 2>/dev/null" || kill -KILL "$pid" 2>/dev/null || true
-  # fbguard stops its server; make sure the server is gone before the next start.
-  if [ -s "$server_pidfile" ]; then
-    local server
-    server=$(cat "$server_pidfile")
-    wait_for 300 bash -c "! kill -0 $server 2>/dev/null" || kill -KILL "$server" 2>/dev/null || true
-  fi
-  rm -f "$pidfile" "$server_pidfile"
-  echo "firebird server stopped"
 }
 
 case "$1" in
