@@ -6,6 +6,18 @@ function(project_non_call_exceptions target)
   target_compile_options(${target} PRIVATE -fnon-call-exceptions)
 endfunction()
 
+# reporter_library(<name> <source>... LINKS <library>...)
+# One folder of the reporter as a static library: its sources, built with non-call exceptions,
+# includes written from the project's root, and the libraries it builds on. LINKS is the
+# folder's contract: the only reporter folders (and platform) its sources may include.
+function(reporter_library name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LINKS")
+  add_library(${name} STATIC ${arg_UNPARSED_ARGUMENTS})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${arg_LINKS})
+  project_non_call_exceptions(${name})
+endfunction()
+
 # Executables export their symbols so that stack rows and hooks can name them.
 function(project_export_symbols target)
   target_link_options(${target} PRIVATE -rdynamic)

@@ -15,6 +15,7 @@ reporter = root / "reporter"
 
 add_library = re.compile(r"add_library\(\s*([\w-]+)")
 link_libraries = re.compile(r"target_link_libraries\(\s*([\w-]+)([^)]*)\)", re.S)
+reporter_library = re.compile(r"reporter_library\(\s*([\w-]+)([^)]*)\)", re.S)
 include = re.compile(r'^\s*#\s*include\s+"(reporter/(\w+)|platform)/[^"]+"', re.M)
 
 folder_of_target = {"platform": "platform"}
@@ -27,6 +28,10 @@ for cmake in sorted(reporter.glob("*/CMakeLists.txt")):
     links.setdefault(folder, set())
     for name, rest in link_libraries.findall(text):
         links[folder].update(rest.split())
+    for name, rest in reporter_library.findall(text):
+        folder_of_target[name] = folder
+        if "LINKS" in rest:
+            links[folder].update(rest.split("LINKS", 1)[1].split())
 
 graph = {}
 for folder, tokens in links.items():
