@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Starts and stops a private Firebird 3.0 server on 127.0.0.1 for the tests, by pid (no
-# systemd). Everything it uses lives in its own folder: configuration, security database,
-# lock folder, pid files and the port it listens on. It never touches, reuses or stops a
-# server of the machine (such as one of scripts/firebird-server.sh on port 3050), and two runs
-# with different folders do not meet.
+# systemd). It never touches, reuses or stops a server of the machine (such as one of
+# scripts/firebird-server.sh on port 3050), and two runs with different folders do not meet.
+# FOLDER (root's, anywhere) keeps the port, fbguard's pid and the path of the server's own
+# folder, which the script makes under /tmp so that user firebird can reach it wherever the
+# build lies: configuration, security database, lock folder and the server's pid.
 #
 # Usage: scripts/firebird-test-server.sh start|stop|status FOLDER
 #   start   makes FOLDER, picks a free port (written to FOLDER/port), gives SYSDBA the password
-#           "plumbfern" in the folder's own security database, starts fbguard as user firebird
-#           and waits until the server answers. Does nothing when the server of FOLDER is
-#           still running.
-#   stop    stops the server of FOLDER (SIGTERM to fbguard, which stops the server).
+#           "plumbfern" in the server's own security database, starts fbguard as user
+#           firebird and waits until that server listens on the port. Does nothing when the
+#           server of FOLDER is still running.
+#   stop    stops the server of FOLDER (SIGTERM to fbguard, which stops the server) and
+#           removes its folder under /tmp.
 #   status  exit 0 when the server of FOLDER is running.
 # Needs root (or password-less sudo).
 set -euo pipefail
@@ -26,21 +28,40 @@ fi
 if [ "$(id -u)" -ne 0 ]; then
   exec sudo -n "$0" "$@"
 fi
-mkdir -p "$2"
+if [ "$1" = start ]; then
+  mkdir -p "$2"
+fi
+if [ ! -d "$2" ]; then
+  [ "$1" = status ] && exit 1
+  echo "firebird server not running (no folder $2)"
+  exit 0
+fi
 folder=$(cd "$2" && pwd)
-root=$folder/root
-lock=$folder/lock
 pidfile=$folder/fbguard.pid
-server_pidfile=$folder/firebird.pid
-security=$folder/security3.fdb
+workfile=$folder/work
+work=$(cat "$workfile" 2>/dev/null || true)
 # shellcheck source=scripts/firebird-control.sh
 source "$(dirname "$0")/firebird-control.sh"
 
-# A port nobody listens on, from a range away from Firebird's own 3050, starting at a place
-# that depends on the folder so that runs of different folders rarely even try the same one.
+# use_work DIR: the server's own folder and the paths inside it.
+use_work() {
+  work=$1
+  root=$work/root
+  lock=$work/lock
+  security=$work/security3.fdb
+  server_pidfile=$work/firebird.pid
+}
+root= lock= security= server_pidfile=
+if [ -n "$work" ]; then
+  use_work "$work"
+fi
+
+# A port nobody listens on, from a range away from Firebird's own 3050 and below the ports the
+# system hands out for outgoing connections, starting at a place that depends on the folder
+# so that runs of different folders rarely even try the same one.
 free_port() {
   local start port
-  start=$((31000 + $(cksum <<<"$folder" | cut -d' ' -f1) % 2000))
+  start=$((31000 + $(cksum <<<"$folder" | cut -d' ' -f1) % 1500))
   for ((port = start; port < start + 200; port++)); do
     if ! port_open "$port"; then
       echo "$port"
@@ -84,34 +105,71 @@ set_password() {
       timeout 60 isql-fb -q -b -user SYSDBA "$security" >/dev/null
 }
 
+# listener_is_ours PORT: true when the server of this folder is what listens on PORT.
+listener_is_ours() {
+  [ -s "$server_pidfile" ] &&
+    ss -ltnpH "sport = :$1" | grep -q "pid=$(cat "$server_pidfile"),"
+}
+
+# Stops fbguard, then a server that outlived it, and removes the server's folder.
+stop_server() {
+  stop
+  if [ -n "$work" ]; then
+    local server
+    server=$(cat "$server_pidfile" 2>/dev/null || true)
+    if [ -n "$server" ] && kill -0 "$server" 2>/dev/null; then
+      kill -TERM "$server"
+      wait_for 300 bash -c "! kill -0 $server 2>/dev/null" || kill -KILL "$server" 2>/dev/null || true
+    fi
+    case "$work" in
+      /tmp/firebird-test-server.*) rm -rf "$work" ;;
+    esac
+  fi
+  rm -f "$workfile" "$folder/port"
+}
+
 start() {
   if running; then
     echo "firebird server already running on port $(cat "$folder/port") (fbguard pid $(cat "$pidfile"))"
     return 0
   fi
-  local port
-  port=$(free_port)
-  make_root "$port"
+  stop_server >/dev/null
+  use_work "$(mktemp -d /tmp/firebird-test-server.XXXXXX)"
+  echo "$work" >"$workfile"
+  chown firebird:firebird "$work"
   install -d -o firebird -g firebird -m 0770 "$lock"
   install -o firebird -g firebird -m 0660 "$system_security" "$security"
-  chown firebird:firebird "$folder"
-  set_password
-  echo "$port" >"$folder/port"
-  setpriv --reuid=firebird --regid=firebird --init-groups \
-    env FIREBIRD="$root" FIREBIRD_LOCK="$lock" \
-    /usr/sbin/fbguard -forever -pidfile "$server_pidfile" </dev/null >/dev/null 2>&1 &
-  echo $! >"$pidfile"
-  if ! wait_for 300 port_open "$port"; then
-    echo "$0: the server did not start listening on 127.0.0.1:$port within 30 s" >&2
-    stop
-    exit 1
-  fi
-  echo "firebird server started on port $port (fbguard pid $(cat "$pidfile"), folder $folder)"
+  local port attempt
+  # Another program may take the port between the check and the server's start: then the
+  # server cannot listen, and the next free port is tried.
+  for attempt in 1 2 3; do
+    port=$(free_port)
+    make_root "$port"
+    if [ "$attempt" = 1 ]; then
+      set_password
+    fi
+    setpriv --reuid=firebird --regid=firebird --init-groups \
+      env FIREBIRD="$root" FIREBIRD_LOCK="$lock" \
+      /usr/sbin/fbguard -forever -pidfile "$server_pidfile" </dev/null >/dev/null 2>&1 &
+    echo $! >"$pidfile"
+    if wait_for 300 listener_is_ours "$port"; then
+      echo "$port" >"$folder/port"
+      echo "firebird server started on port $port (fbguard pid $(cat "$pidfile"), folder $work)"
+      return 0
+    fi
+    stop >/dev/null
+    if ! port_open "$port"; then
+      break
+    fi
+  done
+  echo "$0: the server did not start listening on 127.0.0.1:$port within 30 s" >&2
+  stop_server
+  exit 1
 }
 
 case "$1" in
   start) start ;;
-  stop) stop ;;
+  stop) stop_server ;;
   status) running ;;
   *)
     echo "usage: $0 start|stop|status FOLDER" >&2
