@@ -104,8 +104,15 @@ ChildRun runChild(const ChildCommand& command) {
   if (!command.folder.empty()) {
     posix_spawn_file_actions_addchdir_np(&actions, command.folder.c_str());
   }
+  // The child leads a process group of its own, so that a deadline ends what it started too.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
   pid_t child = 0;
-  const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+  const int spawned =
+      posix_spawnp(&child, argv[0], &actions, &attributes, argv.data(), envp.data());
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   close(pipe[1]);
   if (spawned != 0) {
@@ -137,15 +144,24 @@ ChildRun runChild(const ChildCommand& command) {
     run.output.append(buffer, static_cast<std::size_t>(got));
   }
   close(pipe[0]);
-  while (!run.timedOut && waitpid(child, &run.status, WNOHANG) == 0) {
+  pid_t reaped = 0;
+  while (!run.timedOut && (reaped = waitpid(child, &run.status, WNOHANG)) == 0) {
     if (Clock::now() >= end) {
       run.timedOut = true;
     } else {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   }
+  if (reaped < 0) {
+    const int error = errno;
+    kill(-child, SIGKILL);
+    run.timedOut = true;
+    ADD_FAILURE() << "cannot wait for " << describe(command.arguments) << ": "
+                  << std::strerror(error);
+    return run;
+  }
   if (run.timedOut) {
-    kill(child, SIGKILL);
+    kill(-child, SIGKILL);
     waitpid(child, &run.status, 0);
     ADD_FAILURE() << describe(command.arguments) << " did not finish within "
                   << command.deadline.count() << " s; output so far:\n"

@@ -216,10 +216,24 @@ TEST_F(PipelineTest, EightThreadsAreHandledOneAtATimeAndNoneIsLost) {
   EXPECT_EQ(occurrences(run.output, "framework handled -"), 200U);
 }
 
+// Makes this process the reaper of its orphaned descendants while alive.
+class ScopedChildSubreaper final {
+ public:
+  ScopedChildSubreaper() : set_(prctl(PR_SET_CHILD_SUBREAPER, 1) == 0) {}
+  ~ScopedChildSubreaper() { prctl(PR_SET_CHILD_SUBREAPER, 0); }
+  ScopedChildSubreaper(const ScopedChildSubreaper&) = delete;
+  ScopedChildSubreaper& operator=(const ScopedChildSubreaper&) = delete;
+  bool isSet() const { return set_; }
+
+ private:
+  bool set_;
+};
+
 TEST_F(PipelineTest, BurstOfThreeErrorsRestartsWithTheSameArguments) {
   // The restarted program is a grandchild in a session of its own; as the reaper of
   // orphans this process can wait for it when its parent, the probe, has ended.
-  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  const ScopedChildSubreaper subreaper;
+  ASSERT_TRUE(subreaper.isSet());
   const fs::path marker = folder_ / "restarted";
   const ChildRun run = runProbe({"restart", marker.string(), "second argument"});
   ASSERT_TRUE(zltest::exitedWith(run, 1));
@@ -227,7 +241,6 @@ TEST_F(PipelineTest, BurstOfThreeErrorsRestartsWithTheSameArguments) {
   ASSERT_THAT(run.output, Not(HasSubstr("error 3")));
   int status = 0;
   const bool restartedEnded = zltest::waitForAnyChild(std::chrono::seconds(60), &status);
-  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 0), 0);
   ASSERT_TRUE(restartedEnded) << "the restarted program did not end within 60 s";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   std::ifstream in(marker);
