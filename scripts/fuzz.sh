@@ -46,7 +46,7 @@ for target in "${targets[@]}"; do
   mapfile -t replays < <(find "$crashes" -type f 2>/dev/null | sort)
   if [ "${#replays[@]}" -ne 0 ]; then
     echo "fuzz.sh: replaying ${#replays[@]} earlier failures of $target"
-    if ! "$program" "${replays[@]}"; then
+    if ! "$program" -timeout=25 "${replays[@]}"; then
       echo "fuzz.sh: $target still fails on an input of $crashes" >&2
       failed+=("$target")
       continue
@@ -61,9 +61,14 @@ for target in "${targets[@]}"; do
     -artifact_prefix="$artifacts/$target-" "$corpus" "$seeds" || status=$?
   rm -rf "$corpus"
   if [ "$status" -ne 0 ]; then
-    mkdir -p "$crashes"
-    find "$artifacts" -maxdepth 1 -type f -name "$target-*" -exec cp {} "$crashes/" \;
-    echo "fuzz.sh: $target failed; its input is in $crashes (seed $seed)" >&2
+    mapfile -t found < <(find "$artifacts" -maxdepth 1 -type f -name "$target-*")
+    if [ "${#found[@]}" -ne 0 ]; then
+      mkdir -p "$crashes"
+      cp "${found[@]}" "$crashes/"
+      echo "fuzz.sh: $target failed; its input is in $crashes (seed $seed)" >&2
+    else
+      echo "fuzz.sh: $target failed with status $status and left no input (seed $seed)" >&2
+    fi
     failed+=("$target")
   fi
 done

@@ -32,7 +32,7 @@ expect_no_colour() {
 act() {
   local what=$1 before
   shift
-  before=$(window_picture "$window")
+  before=$(window_pictures "$window")
   "$@"
   wait_for_update "$what" "$window" "$before"
   screenshot "$work/screen.png"

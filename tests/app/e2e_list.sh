@@ -18,7 +18,9 @@ start_especificacoes "$1" "$2" "$work" TA-101
 cp "$work/screen.png" "$out/list.png"
 size=$(window_size "$window")
 [ "$size" = "1035x672" ] || { echo "window size $size, expected 1035x672" >&2; exit 1; }
-# The product's name in navy above the list.
+# The list painted with its first row current, and the product's name in navy above it.
+has_colour "$out/list.png" "1x1+$((win_x + 40))+$((win_y + 96 + 28))" "#308CC6" ||
+  { echo "the list shows no current first row" >&2; exit 1; }
 has_colour "$out/list.png" "813x25+$((win_x + 16))+$((win_y + 58))" "#000080" ||
   { echo "no product name above the list" >&2; exit 1; }
 stop_with_sair

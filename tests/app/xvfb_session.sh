@@ -67,21 +67,39 @@ window_is_viewable() {
   xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
 }
 
-# window_is_steady ID: true when the window's pixels stay the same for 0.3 s.
+# window_is_steady ID: true when the window shows the same picture again within 0.6 s. A
+# blinking text cursor alternates between two pictures, so the third sample may match either
+# of the first two.
 window_is_steady() {
-  local first
+  local first second
   first=$(window_picture "$1")
   sleep 0.3
-  [ "$(window_picture "$1")" = "$first" ]
+  second=$(window_picture "$1")
+  [ "$second" = "$first" ] && return 0
+  sleep 0.3
+  case "$(window_picture "$1")" in
+    "$first" | "$second") return 0 ;;
+  esac
+  return 1
 }
 
-# window_differs ID PICTURE: true when the window's pixels are no longer PICTURE.
+# window_pictures ID: the pictures the window shows at rest, one digest a line, sampled for
+# 1.2 s (longer than a text cursor's blink).
+window_pictures() {
+  local i
+  for i in 1 2 3 4 5; do
+    window_picture "$1"
+    [ "$i" = 5 ] || sleep 0.3
+  done | sort -u
+}
+
+# window_differs ID PICTURES: true when the window shows none of PICTURES (digests, one a line).
 window_differs() {
-  [ "$(window_picture "$1")" != "$2" ]
+  ! grep -qxF "$(window_picture "$1")" <<<"$2"
 }
 
-# wait_for_update WHAT ID PICTURE: after an action, waits until the window shows something
-# other than PICTURE and then stays steady.
+# wait_for_update WHAT ID PICTURES: after an action, waits until the window shows something
+# other than PICTURES (taken with window_pictures before the action) and then stays steady.
 wait_for_update() {
   wait_for "$1" window_differs "$2" "$3"
   wait_for "$1 to settle" window_is_steady "$2"

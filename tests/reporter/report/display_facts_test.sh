@@ -6,7 +6,9 @@ set -euo pipefail
 . "$1"
 trap xvfb_stop EXIT
 xvfb_start
-output=$("$2")
+status=0
+output=$("$2") || status=$?
 printf '%s\n' "$output"
+[ "$status" -eq 0 ]
 # A run that found no test passes too: the case must have run and passed.
 grep -q '^\[  PASSED  \] 1 test\.$' <<<"$output"
