@@ -11,13 +11,14 @@ std::optional<Buffer> readWholeFile(const std::filesystem::path& path, std::size
     return std::nullopt;
   }
   Buffer content;
-  char chunk[64 * 1024];
-  while (file.read(chunk, sizeof chunk) || file.gcount() > 0) {
+  // On the heap: the reporter may read a file while it runs on a small alternate signal stack.
+  std::vector<char> chunk(64 * 1024);
+  while (file.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || file.gcount() > 0) {
     const auto got = static_cast<std::size_t>(file.gcount());
     if (got > maxSize - content.size()) {
       return std::nullopt;
     }
-    content.insert(content.end(), chunk, chunk + got);
+    content.insert(content.end(), chunk.data(), chunk.data() + got);
   }
   // A read error sets badbit; the end of the file sets only eofbit and failbit.
   if (file.bad()) {
