@@ -40,21 +40,21 @@ struct CapturedException {
         stackTop(stackTop),
         threadId(threadId) {}
 
-  CaptureOrigin origin = CaptureOrigin::kRaise;
+  CaptureOrigin origin;
   // The thrown object and its type; null for a foreign (non-C++) exception.
-  void* object = nullptr;
-  const std::type_info* type = nullptr;
+  void* object;
+  const std::type_info* type;
   // The raise address: the raising call instruction when `returnAddress` is set (it lies
   // 5 bytes before the return address), else the faulting or raising instruction.
-  uintptr_t address = 0;
-  bool returnAddress = false;
-  CatchKind catchKind = CatchKind::kOrdinary;
+  uintptr_t address;
+  bool returnAddress;
+  CatchKind catchKind;
   // Registers of the raising code (full for a fault), or null.
-  const platform::SavedContext* context = nullptr;
+  const platform::SavedContext* context;
   // The raising thread's stack from the raise frame to its top; 0 when unknown.
-  uintptr_t stackLow = 0;
-  uintptr_t stackTop = 0;
-  int32_t threadId = 0;
+  uintptr_t stackLow;
+  uintptr_t stackTop;
+  int32_t threadId;
 };
 
 // Receives captured exceptions, on the thread that raised them, with that thread's raise

@@ -31,14 +31,14 @@ bool ExceptionObject::isManageable() const {
 }
 
 bool ExceptionObject::descendsFrom(std::string_view name) const {
-  return type != nullptr && zentralog::classChainHasName(*type, name);
+  return type != nullptr && classChainHasName(*type, name);
 }
 
 std::string ExceptionObject::className() const {
   if (type == nullptr) {
     return {};
   }
-  const std::string_view plain = zentralog::unqualifiedClassName(type->name());
+  const std::string_view plain = unqualifiedClassName(type->name());
   if (!plain.empty()) {
     return std::string(plain);
   }
@@ -68,7 +68,7 @@ bool ExceptionObject::replaceMessage(const std::string& text) const {
     *error = std::logic_error(text);
     return true;
   }
-  if (auto* fault = baseOf<zentralog::EExternal>(*this)) {
+  if (auto* fault = baseOf<EExternal>(*this)) {
     fault->setMessage(text.c_str());
     return true;
   }
@@ -76,8 +76,8 @@ bool ExceptionObject::replaceMessage(const std::string& text) const {
 }
 
 ExceptionObject caughtException() {
-  zentralog::ThrownException thrown;
-  if (!zentralog::readCaughtException(thrown)) {
+  ThrownException thrown;
+  if (!readCaughtException(thrown)) {
     return {};
   }
   return {thrown.object, thrown.type};

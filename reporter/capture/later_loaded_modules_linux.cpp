@@ -128,12 +128,11 @@ void redirect(const platform::LoadedModule& module, std::span<const Redirection>
                               sizeof current)) {
       continue;
     }
-    const bool unresolved =
-        current >= module.handle && current < module.end &&
-        zentralog::equalsIgnoringCase(slot.versionFile, redirection->targetFile);
+    const bool unresolved = current >= module.handle && current < module.end &&
+                            equalsIgnoringCase(slot.versionFile, redirection->targetFile);
     if (current == redirection->target || unresolved) {
-      zentralog::PatchMemory(reinterpret_cast<void*>(slot.address),
-                             &redirection->function->definition, sizeof(void*));
+      PatchMemory(reinterpret_cast<void*>(slot.address), &redirection->function->definition,
+                  sizeof(void*));
     }
   }
 }
@@ -146,13 +145,13 @@ void attachNewlyLoadedModules(std::span<const InterposedFunction> functions) {
   }
   try {
     const std::vector<platform::LoadedModule> loaded = platform::enumerateLoadedModules();
-    zentralog::removeResultCodeSectionsOfUnloaded(loaded);
+    removeResultCodeSectionsOfUnloaded(loaded);
     const std::vector<platform::LoadedModule> fresh = takeNewlyLoadedModules(loaded);
     const std::vector<Redirection> redirections =
         fresh.empty() ? std::vector<Redirection>() : redirectionsOf(functions);
     for (const platform::LoadedModule& module : fresh) {
       redirect(module, redirections);
-      zentralog::addResultCodeSectionsOf(module);
+      addResultCodeSectionsOf(module);
     }
   } catch (...) {
     // Out of memory: the modules keep their slots; the load itself has succeeded.

@@ -57,7 +57,7 @@ std::size_t addSections(SectionRegistry& registry, const platform::LoadedModule&
     }
     const AddedSection added{module.handle, module.fileName, bias + section->address,
                              bias + section->address + section->bytes.size()};
-    if (!zentralog::addResultCodeBoundary(added.start, added.end)) {
+    if (!addResultCodeBoundary(added.start, added.end)) {
       continue;
     }
     ++found;
@@ -113,7 +113,7 @@ void removeResultCodeSectionsOfUnloaded(std::span<const platform::LoadedModule> 
     if (std::none_of(registry.added.begin(), unloaded, [&section](const AddedSection& kept) {
           return kept.start == section->start && kept.end == section->end;
         })) {
-      zentralog::removeResultCodeBoundary(section->start, section->end);
+      removeResultCodeBoundary(section->start, section->end);
     }
   }
   registry.added.erase(unloaded, registry.added.end());

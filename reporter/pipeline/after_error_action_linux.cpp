@@ -43,7 +43,7 @@ void restartProgram() {
 }  // namespace
 
 void RequestAfterErrorAction(TAfterErrorAction action, TZentraModuleOptions& optionsInForce) {
-  if (!zentralog::isCaptureActive()) {
+  if (!isCaptureActive()) {
     return;
   }
   optionsInForce.SetAfterErrorAction(action);

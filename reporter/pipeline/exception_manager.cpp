@@ -101,8 +101,8 @@ bool isHandlingThread() {
 
 TExceptNotifyParams paramsWithRaiseStack(std::uintptr_t address) {
   TExceptNotifyParams params;
-  params.raiseStack.resize(zentralog::RaiseStackCopy::kCapacity);
-  const zentralog::RaiseStackCopyInfo copy = zentralog::raiseStackCopy().read(params.raiseStack);
+  params.raiseStack.resize(RaiseStackCopy::kCapacity);
+  const RaiseStackCopyInfo copy = raiseStackCopy().read(params.raiseStack);
   if (copy.threadId == platform::currentThreadId() && copy.raiseAddress == address) {
     params.raiseStack.resize(copy.size);
   } else {
@@ -112,7 +112,7 @@ TExceptNotifyParams paramsWithRaiseStack(std::uintptr_t address) {
 }
 
 bool HandleCapturedException(const CapturedArguments& arguments, TExceptNotifyParams params) {
-  if (!zentralog::isCaptureActive() || arguments.exception.descendsFrom("EAbort")) {
+  if (!isCaptureActive() || arguments.exception.descendsFrom("EAbort")) {
     return true;
   }
   // A capture on a thread that is already handling one is swallowed; checked before the
@@ -129,7 +129,7 @@ bool HandleCapturedException(const CapturedArguments& arguments, TExceptNotifyPa
   if (!CurrentZentraLogOptions().HandlingEnabled()) {
     return true;
   }
-  zentralog::CaptureThreadState& state = zentralog::currentCaptureThreadState();
+  CaptureThreadState& state = currentCaptureThreadState();
   if (params.threadId == 0) {
     params.threadId = platform::currentThreadId();
   }
@@ -148,7 +148,7 @@ bool HandleCapturedException(const CapturedArguments& arguments, TExceptNotifyPa
   const bool result = processOnHandlingThread(arguments, params);
   state.faultStackPosition = 0;
   state.savedContext.full = false;
-  if (arguments.catchKind == zentralog::CatchKind::kSafecall) {
+  if (arguments.catchKind == CatchKind::kSafecall) {
     markSafecallMessage(arguments.exception);
   }
   return result;

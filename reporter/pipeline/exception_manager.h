@@ -53,7 +53,7 @@ struct CapturedArguments {
   // instruction, 5 bytes before the return address the raise saw.
   std::uintptr_t address = 0;
   bool returnAddress = false;
-  zentralog::CatchKind catchKind = zentralog::CatchKind::kOrdinary;
+  CatchKind catchKind = CatchKind::kOrdinary;
   std::uintptr_t module = 0;
   TExceptionKind kind = ekGeneral;
 };

@@ -10,7 +10,7 @@
 namespace zentralog {
 
 TExceptionThread::TExceptionThread(std::function<bool()> body) {
-  const zentralog::ScopedReporterThreadCreation reporterThread;
+  const ScopedReporterThreadCreation reporterThread;
   thread_ = std::thread([this, body = std::move(body)] {
     // Refused without the right to raise priorities: the thread then keeps its own.
     setpriority(PRIO_PROCESS, static_cast<id_t>(platform::currentThreadId()), -19);

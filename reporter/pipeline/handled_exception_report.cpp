@@ -23,25 +23,25 @@ bool isWanted() {
   const TZentraModuleOptionsEx* options = registeredMainModuleOptions();
   return options != nullptr &&
          hasFlag(options->HandlingFlags(), HandlingFlag::kReportHandledExceptions) &&
-         zentralog::isCaptureActive();
+         isCaptureActive();
 }
 
-bool runsReporterCode(const zentralog::CaptureThreadState& state) {
+bool runsReporterCode(const CaptureThreadState& state) {
   return t_reporting || isHandlingThread() || state.reporterCodeDepth != 0 ||
          state.raiseGuard.load(std::memory_order_relaxed) != 0;
 }
 
 // Marks the calling thread as reported; false when it already was or is not registered.
 bool markReported(int32_t threadId) {
-  zentralog::TZentraThreadEntry entry;
-  if (!zentralog::threadRegistry().find(threadId, entry) || entry.reported) {
+  TZentraThreadEntry entry;
+  if (!threadRegistry().find(threadId, entry) || entry.reported) {
     return false;
   }
-  return zentralog::threadRegistry().setReported(threadId, true);
+  return threadRegistry().setReported(threadId, true);
 }
 
-void reportCaughtException(const zentralog::CaptureThreadState& state) {
-  if (zentralog::isCaughtExceptionRethrown()) {
+void reportCaughtException(const CaptureThreadState& state) {
+  if (isCaughtExceptionRethrown()) {
     return;
   }
   const ExceptionObject exception = caughtException();
@@ -67,7 +67,7 @@ void reportEndingCatch() {
   if (!isWanted()) {
     return;
   }
-  const zentralog::CaptureThreadState& state = zentralog::currentCaptureThreadState();
+  const CaptureThreadState& state = currentCaptureThreadState();
   if (runsReporterCode(state)) {
     return;
   }

@@ -29,10 +29,10 @@ std::optional<DateTimeParts> dateOfBlockDays(double days) {
 // The exception's message; an access violation's names the module of the faulting
 // instruction when one holds it.
 std::string exceptionMessage(const ExceptionObject& exception, TZentraModulesList& modules) {
-  if (!exception.isValid() || *exception.type != typeid(zentralog::EAccessViolation)) {
+  if (!exception.isValid() || *exception.type != typeid(EAccessViolation)) {
     return exception.message();
   }
-  const auto& fault = *static_cast<const zentralog::EAccessViolation*>(exception.object);
+  const auto& fault = *static_cast<const EAccessViolation*>(exception.object);
   const TZentraModuleInfo* module = modules.LookupModuleOfAddress(fault.exceptionAddress());
   return accessViolationMessage(fault.exceptionAddress(),
                                 module != nullptr ? fileNameOf(module->fileName()) : "",

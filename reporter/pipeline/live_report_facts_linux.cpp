@@ -44,7 +44,7 @@ std::vector<ReportModule> reportModulesOf(const TZentraModulesList& modules) {
 std::vector<ReportThread> reportThreadsOfRegistry() {
   std::vector<ReportThread> threads;
   const pid_t process = getpid();
-  for (const zentralog::TZentraThreadEntry& entry : zentralog::threadRegistry().snapshot()) {
+  for (const TZentraThreadEntry& entry : threadRegistry().snapshot()) {
     ReportThread thread;
     thread.threadId = static_cast<std::uint32_t>(entry.threadId);
     thread.isMain = entry.threadId == process;

@@ -200,8 +200,8 @@ void setEnvironmentVariables(const PipelineState& state) {
 
 // Appends the rows of the creator stack copy of `threadId`, if the registry has one.
 void appendCreatorRows(TZentraStackList& list, std::int32_t threadId) {
-  zentralog::TZentraThreadEntry entry;
-  if (!zentralog::threadRegistry().find(threadId, entry) || entry.creatorStackCopySize < 8) {
+  TZentraThreadEntry entry;
+  if (!threadRegistry().find(threadId, entry) || entry.creatorStackCopySize < 8) {
     return;
   }
   TStackScanParams params;
@@ -218,11 +218,10 @@ bool isMainThread(std::int32_t threadId) {
 
 // The registered threads other than the faulting and the current one that `select` takes.
 template <typename Select>
-std::vector<zentralog::TZentraThreadEntry> otherThreads(std::int32_t faultingThread,
-                                                        Select select) {
-  std::vector<zentralog::TZentraThreadEntry> chosen;
+std::vector<TZentraThreadEntry> otherThreads(std::int32_t faultingThread, Select select) {
+  std::vector<TZentraThreadEntry> chosen;
   const std::int32_t current = platform::currentThreadId();
-  for (zentralog::TZentraThreadEntry& entry : zentralog::threadRegistry().snapshot()) {
+  for (TZentraThreadEntry& entry : threadRegistry().snapshot()) {
     if (entry.threadId != faultingThread && entry.threadId != current && select(entry)) {
       chosen.push_back(std::move(entry));
     }
@@ -236,15 +235,15 @@ void appendOtherThreads(TZentraStackList& list, const TZentraModuleOptions& opti
                         std::int32_t faultingThread) {
   const bool library = hasFlag(options.StackFlags(), StackFlag::kStackOfLibraryThreads);
   const bool other = hasFlag(options.StackFlags(), StackFlag::kStackOfOtherThreads);
-  const std::vector<zentralog::TZentraThreadEntry> threads =
-      otherThreads(faultingThread, [&](const zentralog::TZentraThreadEntry& entry) {
+  const std::vector<TZentraThreadEntry> threads =
+      otherThreads(faultingThread, [&](const TZentraThreadEntry& entry) {
         return isMainThread(entry.threadId) ? library : other;
       });
-  std::vector<zentralog::ThreadContextCapture> captures(threads.size());
+  std::vector<ThreadContextCapture> captures(threads.size());
   for (std::size_t i = 0; i < threads.size(); ++i) {
     captures[i].threadId = threads[i].threadId;
   }
-  { const zentralog::ScopedThreadSuspension suspension(captures, kSuspendTimeout); }
+  { const ScopedThreadSuspension suspension(captures, kSuspendTimeout); }
   for (std::size_t i = 0; i < threads.size(); ++i) {
     const platform::SavedContext& context = captures[i].context;
     if (!captures[i].stopped || context.rip == 0 || context.rsp == 0 ||
@@ -271,8 +270,8 @@ class ScopedReportSuspension final {
     if (!library && !other) {
       return;
     }
-    for (const zentralog::TZentraThreadEntry& entry :
-         otherThreads(faultingThread, [&](const zentralog::TZentraThreadEntry& thread) {
+    for (const TZentraThreadEntry& entry :
+         otherThreads(faultingThread, [&](const TZentraThreadEntry& thread) {
            return isMainThread(thread.threadId) ? library && !keepMain : other;
          })) {
       captures_.push_back({entry.threadId, false, {}});
@@ -283,8 +282,8 @@ class ScopedReportSuspension final {
   ScopedReportSuspension& operator=(const ScopedReportSuspension&) = delete;
 
  private:
-  std::vector<zentralog::ThreadContextCapture> captures_;
-  std::optional<zentralog::ScopedThreadSuspension> suspension_;
+  std::vector<ThreadContextCapture> captures_;
+  std::optional<ScopedThreadSuspension> suspension_;
 };
 
 // Writing the log with its events and retries.
@@ -528,7 +527,7 @@ bool finishHandling(PipelineState& state, TAfterErrorAction filterAction) {
 bool handleWithReporter(PipelineState& state, const CapturedArguments& arguments,
                         TExceptNotifyParams& params, TAfterErrorAction filterAction) {
   captureFaultingCallStack(state, arguments, params);
-  if (arguments.catchKind == zentralog::CatchKind::kThreadCatchAll) {
+  if (arguments.catchKind == CatchKind::kThreadCatchAll) {
     keepCallStack(state, params.threadId);
     return false;
   }
@@ -558,7 +557,7 @@ bool ProcessException(const CapturedArguments& arguments, TExceptNotifyParams& p
     state.record.address = address;
     state.record.threadId = params.threadId;
     state.record.modules = &processModules();
-    zentralog::threadRegistry().setReported(params.threadId, true);
+    threadRegistry().setReported(params.threadId, true);
     chooseOptionsInForce(state, address, arguments.module);
     state.record.options = state.optionsInForce.get();
     TZentraModuleOptions& options = *state.optionsInForce;
@@ -568,7 +567,7 @@ bool ProcessException(const CapturedArguments& arguments, TExceptNotifyParams& p
     state.dialogMode = options.DialogMode();
     state.dialogFromFilter = false;
     FilterDecision decision;
-    if (arguments.catchKind != zentralog::CatchKind::kThreadCatchAll && options.FiltersEnabled()) {
+    if (arguments.catchKind != CatchKind::kThreadCatchAll && options.FiltersEnabled()) {
       state.step = 201;
       decision = applyFilters(state, options, arguments.exception, params.handled);
     }
@@ -583,7 +582,7 @@ bool ProcessException(const CapturedArguments& arguments, TExceptNotifyParams& p
     }
     state.step = 18;
     // Delivery on its own thread would carry out the action itself when it ends.
-    if (arguments.catchKind != zentralog::CatchKind::kThreadCatchAll &&
+    if (arguments.catchKind != CatchKind::kThreadCatchAll &&
         !(mustSend && hasFlag(options.SendFlags(), SendFlag::kSendInThread))) {
       carryOutAfterErrorAction(options);
     }

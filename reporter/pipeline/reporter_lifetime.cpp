@@ -31,7 +31,7 @@ namespace {
 std::terminate_handler g_previousTerminate = nullptr;
 
 // Receives every captured exception on the thread that raised it.
-void handOverCapture(const zentralog::CapturedException& captured) {
+void handOverCapture(const CapturedException& captured) {
   try {
     CapturedArguments arguments;
     arguments.exception = {captured.object, captured.type};
@@ -44,9 +44,9 @@ void handOverCapture(const zentralog::CapturedException& captured) {
     params.stackLow = captured.stackLow;
     params.stackTop = captured.stackTop;
     params.threadId = captured.threadId;
-    if (captured.origin == zentralog::CaptureOrigin::kThreadBody) {
+    if (captured.origin == CaptureOrigin::kThreadBody) {
       // Reported now with the stack kept when it was raised.
-      arguments.catchKind = zentralog::CatchKind::kOrdinary;
+      arguments.catchKind = CatchKind::kOrdinary;
       params.preparedStack = takeKeptCallStack(captured.threadId);
     }
     HandleCapturedException(arguments, std::move(params));
@@ -60,7 +60,7 @@ void handOverCapture(const zentralog::CapturedException& captured) {
 [[noreturn]] void lastChanceHandler() {
   try {
     const ExceptionObject exception = caughtException();
-    const zentralog::LastRaised last = zentralog::lastRaised();
+    const LastRaised last = lastRaised();
     if (exception.isManageable() &&
         (last.address == 0 || last.address != pipelineHistory().lastHandledAddress)) {
       CapturedArguments arguments;
@@ -83,14 +83,14 @@ void removeReporter() {
   {
     // Waits for a handling in progress.
     const std::lock_guard<std::recursive_mutex> guard(handlingLock());
-    zentralog::setCaptureActive(false);
+    setCaptureActive(false);
   }
-  zentralog::installCaptureSink(nullptr);
-  zentralog::installRaiseListener(nullptr);
-  zentralog::installCatchEndListener(nullptr);
+  installCaptureSink(nullptr);
+  installRaiseListener(nullptr);
+  installCatchEndListener(nullptr);
   setMainModuleOptions(nullptr);
   std::set_terminate(g_previousTerminate);
-  zentralog::removeFaultMapping();
+  removeFaultMapping();
   releaseAddressSpace();
 }
 
@@ -108,16 +108,16 @@ void installReporter() {
   }
   setMainModuleOptions(&program->options());
   reserveAddressSpace();
-  zentralog::registerCurrentThread();
-  zentralog::installThreadSuspension();
-  zentralog::installCaptureSink(&handOverCapture);
+  registerCurrentThread();
+  installThreadSuspension();
+  installCaptureSink(&handOverCapture);
   // Each new raise of a thread may be reported again once it is handled.
-  zentralog::installRaiseListener(
-      [](std::int32_t threadId) { zentralog::threadRegistry().setReported(threadId, false); });
-  zentralog::installCatchEndListener(&reportEndingCatch);
-  zentralog::setCaptureActive(true);
+  installRaiseListener(
+      [](std::int32_t threadId) { threadRegistry().setReported(threadId, false); });
+  installCatchEndListener(&reportEndingCatch);
+  setCaptureActive(true);
   g_previousTerminate = std::set_terminate(&lastChanceHandler);
-  zentralog::installFaultMapping();
+  installFaultMapping();
   if (const std::optional<ZentraOptionsBlock> block =
           readModuleOptionsBlock(program->fileName(), BlockParts::kOptionsOnly)) {
     installFrameworkHooks(program->handle(), block->locations);

@@ -52,7 +52,7 @@ bool hasGuiApplicationObject() {
   if (!platform::readMemory(vtable - 1, &type, sizeof(type)) || type == nullptr) {
     return false;
   }
-  return zentralog::classChainHasName(*type, "QGuiApplication");
+  return classChainHasName(*type, "QGuiApplication");
 }
 
 }  // namespace

@@ -133,8 +133,7 @@ ThreadBody hookClassBody(void** table, int32_t runSlot) {
   if (const ThreadBody previous = recordedBody(hooked, table)) {
     return previous;
   }
-  void* previous =
-      zentralog::HookVirtualSlot(table, runSlot, reinterpret_cast<void*>(&zlThreadBodyWrapper));
+  void* previous = HookVirtualSlot(table, runSlot, reinterpret_cast<void*>(&zlThreadBodyWrapper));
   if (previous == nullptr) {
     return nullptr;
   }
@@ -172,7 +171,7 @@ bool takeThreadClassStart(uintptr_t caller, void* argument, ThreadClassStart& st
   // The type information of the object's dynamic type sits just before the address point.
   const auto* type = static_cast<const std::type_info*>(table[-1]);
   start.threadObject = argument;
-  start.className = zentralog::ExceptionObject{argument, type}.className();
+  start.className = ExceptionObject{argument, type}.className();
   start.previousBody = facts->runSlot < 0 ? nullptr : hookClassBody(table, facts->runSlot);
   return true;
 }
