@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 
 #include "dbx/driver/dbx_driver.h"
-#include "tests/support/elf_file.h"
+#include "platform/elf_image.h"
+#include "platform/mapped_file.h"
 
 namespace {
 
@@ -22,9 +24,12 @@ TEST(FirebirdDriver, EntryPointsLieInTheBoundarySection) {
 
   Dl_info info;
   ASSERT_NE(dladdr(reinterpret_cast<void*>(getDriver), &info), 0);
-  const zltest::ElfSectionRange section =
-      zltest::elfSectionRange(info.dli_fname, DBX_DRIVER_BOUNDARY_SECTION);
-  ASSERT_LT(section.begin, section.end) << "no section " << DBX_DRIVER_BOUNDARY_SECTION;
+  platform::MappedFile file;
+  platform::ElfImage image;
+  ASSERT_TRUE(file.open(info.dli_fname) && image.parse(file.bytes())) << info.dli_fname;
+  const std::optional<platform::ElfSection> section = image.section(DBX_DRIVER_BOUNDARY_SECTION);
+  ASSERT_TRUE(section && !section->bytes.empty()) << "no section " << DBX_DRIVER_BOUNDARY_SECTION;
+  const std::uint64_t sectionEnd = section->address + section->bytes.size();
   const auto base = reinterpret_cast<uintptr_t>(info.dli_fbase);
   const void* const entries[] = {
       reinterpret_cast<void*>(getDriver),
@@ -48,8 +53,8 @@ TEST(FirebirdDriver, EntryPointsLieInTheBoundarySection) {
   };
   for (const void* entry : entries) {
     const uintptr_t address = reinterpret_cast<uintptr_t>(entry) - base;
-    EXPECT_GE(address, section.begin);
-    EXPECT_LT(address, section.end);
+    EXPECT_GE(address, section->address);
+    EXPECT_LT(address, sectionEnd);
   }
 }
 

@@ -1,8 +1,6 @@
 #include "tests/support/elf_file.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace zltest {
 
@@ -36,31 +34,6 @@ std::vector<std::uint8_t> bareElfFile(std::size_t size) {
   std::memcpy(file.data(), &header, sizeof(header));
   std::memcpy(file.data() + sizeof(header), &segment, sizeof(segment));
   return file;
-}
-
-ElfSectionRange elfSectionRange(const std::string& path, const char* name) {
-  std::ifstream file(path, std::ios::binary);
-  const std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
-                                std::istreambuf_iterator<char>());
-  if (bytes.size() < sizeof(Elf64_Ehdr)) {
-    return {};
-  }
-  Elf64_Ehdr header;
-  std::memcpy(&header, bytes.data(), sizeof(header));
-  const std::size_t tableEnd = header.e_shoff + std::size_t{header.e_shnum} * sizeof(Elf64_Shdr);
-  if (tableEnd > bytes.size() || header.e_shstrndx >= header.e_shnum) {
-    return {};
-  }
-  std::vector<Elf64_Shdr> sections(header.e_shnum);
-  std::memcpy(sections.data(), bytes.data() + header.e_shoff, tableEnd - header.e_shoff);
-  const Elf64_Shdr& names = sections[header.e_shstrndx];
-  for (const Elf64_Shdr& section : sections) {
-    const std::size_t offset = names.sh_offset + section.sh_name;
-    if (offset < bytes.size() && std::strcmp(bytes.data() + offset, name) == 0) {
-      return {section.sh_addr, section.sh_addr + section.sh_size};
-    }
-  }
-  return {};
 }
 
 }  // namespace zltest

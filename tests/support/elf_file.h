@@ -1,5 +1,4 @@
-// ELF files for tests: headers and small files built in memory, and the sections of a file
-// on disk.
+// ELF files for tests: headers and small files built in memory.
 #ifndef TESTS_SUPPORT_ELF_FILE_H_
 #define TESTS_SUPPORT_ELF_FILE_H_
 
@@ -22,15 +21,6 @@ std::string elfHeaderBytes(const Elf64_Ehdr& header);
 // A 64-bit x86-64 shared object of `size` bytes with one load segment over the whole file
 // at address 0, and no sections or symbols.
 std::vector<std::uint8_t> bareElfFile(std::size_t size = 0x2000);
-
-struct ElfSectionRange {
-  std::uint64_t begin = 0;  // virtual addresses as the file gives them
-  std::uint64_t end = 0;
-};
-
-// Where the 64-bit ELF file at `path` places its section `name`; empty when the file cannot
-// be read or has no such section.
-ElfSectionRange elfSectionRange(const std::string& path, const char* name);
 
 }  // namespace zltest
 
