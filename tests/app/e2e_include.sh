@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end inclusion with the real program under Xvfb, driven by xdotool: the include panel,
-# the confirmation panel, the stored row, then the filter panel and the filtered list. Screenshots of the
-# panels and of the filtered list are kept.
+# the confirmation panel, the stored row, then the filter panel and the filtered list.
+# Screenshots of the panels and of the filtered list are kept.
 #
 # Usage: e2e_include.sh EXECUTABLE SOURCE_DIR OUTPUT_DIR
 set -euo pipefail
