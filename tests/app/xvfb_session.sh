@@ -6,7 +6,11 @@
 xvfb_start() {
   local number_file tries=0
   number_file=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+  # Without -noreset the server starts over whenever its last client leaves and turns away
+  # whoever connects in that moment: the first helper to look at the screen and go would race
+  # the program under test.
+  Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp -noreset \
+    3>"$number_file" >/dev/null 2>&1 &
   xvfb_pid=$!
   # The number is written once the server accepts clients.
   until [ -s "$number_file" ]; do
