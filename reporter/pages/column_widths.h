@@ -2,7 +2,9 @@
 #ifndef REPORTER_PAGES_COLUMN_WIDTHS_H_
 #define REPORTER_PAGES_COLUMN_WIDTHS_H_
 
-#include <string_view>
+#include <vector>
+
+#include "reporter/config/dialog_placement.h"
 
 namespace zentralog {
 
@@ -10,11 +12,10 @@ class ColumnWidths {
  public:
   virtual ~ColumnWidths() = default;
 
-  // The width stored under `key`, or `defaultWidth` when none is stored or the stored text
-  // is not a width.
-  virtual int load(std::string_view key, int defaultWidth) = 0;
-  // Stores the width; a store that cannot be written is dropped without a word.
-  virtual void store(std::string_view key, int width) = 0;
+  // One width per column of `set`, in pixels; the defaults where none is stored.
+  virtual std::vector<int> load(TColumnSet set) = 0;
+  // Stores the widths; widths that cannot be written are dropped without a word.
+  virtual void store(TColumnSet set, const std::vector<int>& widths) = 0;
 };
 
 }  // namespace zentralog

@@ -1,4 +1,4 @@
-// Column widths kept in the placement file's "Coordinates" section.
+// Column widths kept in the placement file.
 #ifndef REPORTER_PAGES_PLACEMENT_COLUMN_WIDTHS_H_
 #define REPORTER_PAGES_PLACEMENT_COLUMN_WIDTHS_H_
 
@@ -14,9 +14,9 @@ class PlacementColumnWidths final : public ColumnWidths {
   // placement folder).
   explicit PlacementColumnWidths(std::string placementFile);
 
-  // ColumnWidths: a stored text that is not a whole number from 0 to 32767 gives the default.
-  int load(std::string_view key, int defaultWidth) override;
-  void store(std::string_view key, int width) override;
+  // ColumnWidths:
+  std::vector<int> load(TColumnSet set) override;
+  void store(TColumnSet set, const std::vector<int>& widths) override;
 
  private:
   std::string placementFile_;

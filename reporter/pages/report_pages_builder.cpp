@@ -18,20 +18,17 @@ namespace {
 
 constexpr std::size_t kHandleDigits = 16;
 
-struct ColumnSpec {
-  int text;
-  bool rightAligned;
-  int defaultWidth;
-};
-
-std::vector<PageListColumn> columnsOf(const TZentraModuleOptions& options, std::string_view prefix,
-                                      std::initializer_list<ColumnSpec> specs) {
-  std::vector<PageListColumn> columns;
-  for (const ColumnSpec& spec : specs) {
-    columns.push_back({options.Text(spec.text), spec.rightAligned,
-                       std::string(prefix) + std::to_string(columns.size()), spec.defaultWidth});
+// A list of `set` with the columns titled by texts `firstText` on, right-aligned where
+// `rightAligned` says so.
+PageList listOf(const TZentraModuleOptions& options, TColumnSet set, int firstText,
+                std::initializer_list<bool> rightAligned) {
+  PageList list;
+  list.columnSet = set;
+  int text = firstText;
+  for (const bool right : rightAligned) {
+    list.columns.push_back({options.Text(text++), right});
   }
-  return columns;
+  return list;
 }
 
 ListIcon iconOfModuleType(const TStackRow& row) {
@@ -63,14 +60,8 @@ SourceLocation sourceLocationOf(const TStackRow& row) {
 }
 
 PageList callStackList(const CapturedReport& report, const TZentraModuleOptions& options) {
-  PageList list{columnsOf(options, "Col",
-                          {{92, false, 89},
-                           {93, false, 92},
-                           {94, false, 126},
-                           {95, false, 126},
-                           {96, false, 200},
-                           {97, true, 61}}),
-                {}};
+  PageList list =
+      listOf(options, TColumnSet::kCallStack, 92, {false, false, false, false, false, true});
   if (!report.stack) {
     return list;
   }
@@ -119,15 +110,8 @@ ListIcon iconOfModuleFile(const std::string& path, const std::string& programFil
 }
 
 PageList modulesList(const CapturedReport& report, const TZentraModuleOptions& options) {
-  PageList list{columnsOf(options, "ColMod",
-                          {{126, false, 80},
-                           {127, false, 96},
-                           {128, false, 175},
-                           {129, true, 50},
-                           {130, true, 54},
-                           {131, false, 80},
-                           {132, false, 712}}),
-                {}};
+  PageList list =
+      listOf(options, TColumnSet::kModules, 126, {false, false, false, true, true, false, false});
   const int handleDigits =
       static_cast<int>(std::max(kHandleDigits, list.columns.front().title.size()));
   for (const ReportModule& module : report.modules) {
@@ -145,16 +129,8 @@ PageList modulesList(const CapturedReport& report, const TZentraModuleOptions& o
 }
 
 PageList processesList(const CapturedReport& report, const TZentraModuleOptions& options) {
-  PageList list{columnsOf(options, "ColPro",
-                          {{133, false, 48},
-                           {134, false, 134},
-                           {135, false, 232},
-                           {136, true, 56},
-                           {137, true, 57},
-                           {138, true, 47},
-                           {139, true, 52},
-                           {140, false, 330}}),
-                {}};
+  PageList list = listOf(options, TColumnSet::kProcesses, 133,
+                         {false, false, false, true, true, true, true, false});
   for (const TZentraProcessInfo& process : report.processes) {
     PageListRow& row = list.rows.emplace_back();
     row.cells = {std::to_string(process.id),

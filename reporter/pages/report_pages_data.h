@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "reporter/config/dialog_placement.h"
+
 namespace zentralog {
 
 // Page indexes: 0 General, 1 Call Stack, 2 Modules, 3 Processes, 4 Assembler, 5 CPU.
@@ -45,8 +47,6 @@ struct SourceLocation {
 struct PageListColumn {
   std::string title;
   bool rightAligned = false;
-  std::string widthKey;  // the placement file's key of the width: "Col0", "ColMod3", ...
-  int defaultWidth = 0;  // pixels
 };
 
 // One row as it is added to a list: a plain row with its cells and icon, a thread header,
@@ -63,6 +63,7 @@ struct PageListRow {
 };
 
 struct PageList {
+  TColumnSet columnSet = TColumnSet::kCallStack;  // where the column widths are kept
   std::vector<PageListColumn> columns;
   std::vector<PageListRow> rows;
 };

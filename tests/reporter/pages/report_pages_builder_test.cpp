@@ -100,8 +100,7 @@ TEST_F(ReportPagesBuilder, CallStackGroupsByThread) {
 
   ASSERT_EQ(list.columns.size(), 6U);
   EXPECT_EQ(list.columns[4].title, "Procedure/Method");
-  EXPECT_EQ(list.columns[4].widthKey, "Col4");
-  EXPECT_EQ(list.columns[4].defaultWidth, 200);
+  EXPECT_EQ(list.columnSet, TColumnSet::kCallStack);
   EXPECT_TRUE(list.columns[5].rightAligned);
 }
 
@@ -124,8 +123,8 @@ TEST_F(ReportPagesBuilder, ModuleIconsFollowTheExtensionOrTheProgramFile) {
                                  ListIcon::kLibrary, ListIcon::kProgram, ListIcon::kLibrary));
   EXPECT_THAT(list.rows[5].cells,
               ElementsAre("0000000000000010", "libz.so.1", "", "", "4096", "", "/usr/lib"));
-  EXPECT_EQ(list.columns[6].widthKey, "ColMod6");
-  EXPECT_EQ(list.columns[6].defaultWidth, 712);
+  EXPECT_EQ(list.columnSet, TColumnSet::kModules);
+  EXPECT_EQ(list.columns[6].title, "Path");
 }
 
 TEST_F(ReportPagesBuilder, TextsSwitchesAndFonts) {
