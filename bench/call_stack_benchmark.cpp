@@ -1,10 +1,12 @@
 // The call stacks of 10 parked threads of this process, scanned and located with the
 // reporter's stack scan, against `eu-stack -p PID` (elfutils, run as a child) printing the
-// stacks of the same process, in the same run. The modules list is warm, as it is in a
-// process that has reported before; eu-stack reads every module afresh each time.
+// stacks of the same process, in the same run. eu-stack reads every module afresh each
+// time; the scan is measured both with a cold modules list (described anew, as at the first
+// report of a process) and with a warm one (a process that has reported before).
 //
-// Ratio and goal:
-//   BM_CallStack_EuStack / BM_CallStack_Scan   >= 1
+// Ratios and goals:
+//   BM_CallStack_EuStack / BM_CallStack_ScanCold   >= 1
+//   BM_CallStack_EuStack / BM_CallStack_Scan       >= 1
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -98,7 +100,7 @@ ParkedThreads& parkedThreads() {
   return threads;
 }
 
-std::size_t scanAll(const ParkedThreads& threads) {
+std::size_t scanAll(const ParkedThreads& threads, zentralog::TZentraModulesList& modules) {
   std::size_t rows = 0;
   for (std::size_t i = 0; i < threads.stacks().size(); ++i) {
     zentralog::TStackScanParams params;
@@ -106,7 +108,7 @@ std::size_t scanAll(const ParkedThreads& threads) {
     params.stackHigh = threads.stacks()[i].high;
     params.threadId = static_cast<std::uint32_t>(i + 1);
     const std::unique_ptr<zentralog::TZentraStackList> list =
-        zentralog::BuildCallStack(zentralog::processModules(), params);
+        zentralog::BuildCallStack(modules, params);
     benchmark::DoNotOptimize(list.get());
     rows += list->size();
   }
@@ -127,12 +129,19 @@ bool namesDive(const ParkedThreads& threads) {
   return dives >= kDepth;
 }
 
-void BM_CallStack_Scan(benchmark::State& state) {
+// Scans the ten stacks once per iteration, with the process's modules list (warm: built
+// once before the timing) or with a list made anew in each iteration (cold).
+void scanStacks(benchmark::State& state, bool cold) {
   const ParkedThreads& threads = parkedThreads();
-  scanAll(threads);  // the modules list is built once, before the timing
+  scanAll(threads, zentralog::processModules());
   std::size_t rows = 0;
   for (auto _ : state) {
-    rows += scanAll(threads);
+    if (cold) {
+      zentralog::TZentraModulesList modules;
+      rows += scanAll(threads, modules);
+    } else {
+      rows += scanAll(threads, zentralog::processModules());
+    }
   }
   if (!namesDive(threads)) {
     state.SkipWithError("the parked threads' frames were not found");
@@ -140,6 +149,15 @@ void BM_CallStack_Scan(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kThreads);
   state.counters["rows"] = static_cast<double>(rows) / static_cast<double>(state.iterations());
+}
+
+void BM_CallStack_ScanCold(benchmark::State& state) {
+  scanStacks(state, /*cold=*/true);
+}
+BENCHMARK(BM_CallStack_ScanCold)->Unit(benchmark::kMillisecond);
+
+void BM_CallStack_Scan(benchmark::State& state) {
+  scanStacks(state, /*cold=*/false);
 }
 BENCHMARK(BM_CallStack_Scan)->Unit(benchmark::kMillisecond);
 

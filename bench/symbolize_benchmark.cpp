@@ -1,15 +1,21 @@
 // Symbolizing 10,000 code addresses of the application with its embedded debug data (the
-// module described from its file, then one lookup per address) against addr2line given the
-// same addresses in one process, in the same run.
+// module described from its file, then one lookup per address: procedure and line) against
+// two peers given the same addresses in one process each, in the same run, both asked for
+// the function's name as well as its file and line: addr2line, and llvm-symbolizer, the
+// faster of the two.
 //
-// Ratio and goal:
-//   BM_Symbolize_Addr2line / BM_Symbolize_Embedded   >= 10
+// Ratios and goals:
+//   BM_Symbolize_Addr2line / BM_Symbolize_Embedded         >= 10
+//   BM_Symbolize_LlvmSymbolizer / BM_Symbolize_Embedded    >= 1
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/elf_image.h"
@@ -97,24 +103,59 @@ void BM_Symbolize_Embedded(benchmark::State& state) {
 }
 BENCHMARK(BM_Symbolize_Embedded)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_Symbolize_Addr2line(benchmark::State& state) {
+// How many lines of `command`'s output name a file and a line ("file:12", not "??:0").
+std::size_t placedLines(const std::string& command) {
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) {
+    return 0;
+  }
+  std::size_t placed = 0;
+  char line[4096];
+  while (std::fgets(line, sizeof line, pipe) != nullptr) {
+    const std::string_view text(line);
+    const std::size_t colon = text.find(':');
+    placed += text.rfind("??", 0) != 0 && colon != std::string_view::npos &&
+                      colon + 1 < text.size() && text[colon + 1] >= '1' && text[colon + 1] <= '9'
+                  ? 1
+                  : 0;
+  }
+  return pclose(pipe) == 0 ? placed : 0;
+}
+
+// Runs a peer that reads the addresses from standard input, then checks once that it
+// placed at least 90 % of them, so that a peer that fails fast cannot win.
+void runPeer(benchmark::State& state, const std::string& peer) {
   const Subject& s = subject();
   if (!s.ready) {
     state.SkipWithError("the subject could not be prepared");
     return;
   }
-  const std::string command =
-      "addr2line -e '" + s.module.string() + "' < '" + s.addressFile.string() + "' > /dev/null";
+  const std::string command = peer + " < '" + s.addressFile.string() + "'";
+  const std::string quiet = command + " > /dev/null";
   for (auto _ : state) {
-    if (std::system(command.c_str()) != 0) {
-      state.SkipWithError("addr2line failed");
+    if (std::system(quiet.c_str()) != 0) {
+      state.SkipWithError("the peer failed");
       return;
     }
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kAddresses));
+  if (placedLines(command) * 10 < kAddresses * 9) {
+    state.SkipWithError("the peer placed fewer than 90 % of the addresses");
+  }
 }
-// addr2line runs in a child process: only wall time measures it.
+
+// The peers run in a child process: only wall time measures them.
+void BM_Symbolize_Addr2line(benchmark::State& state) {
+  runPeer(state, "addr2line -f -C -e '" + subject().module.string() + "'");
+}
 BENCHMARK(BM_Symbolize_Addr2line)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One frame per address, as addr2line without -i gives.
+void BM_Symbolize_LlvmSymbolizer(benchmark::State& state) {
+  runPeer(state, "llvm-symbolizer --functions=linkage --demangle --no-inlines --obj='" +
+                     subject().module.string() + "'");
+}
+BENCHMARK(BM_Symbolize_LlvmSymbolizer)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -4,7 +4,8 @@
 // Ratios and goals:
 //   BM_X86Decoder_Text / BM_Objdump_Text      >= 3 (bytes per second; the listing decodes
 //                                                about 140 bytes, so this is headroom)
-//   BM_X86Decoder_Length / BM_X86Decoder_Text reported (length only, as splicing uses it)
+//   BM_X86Decoder_Length / BM_X86Decoder_Text reported (the length-only path, which builds no
+//                                             text, as the listing's start search uses it)
 // Wall-clock time throughout: objdump's work happens in a child process.
 #include <benchmark/benchmark.h>
 
@@ -79,10 +80,18 @@ void BM_X86Decoder_Length(benchmark::State& state) {
       ++instructions;
     }
   }
-  if (instructions == 0) {
-    state.SkipWithError("nothing decoded");
+  // The same boundaries as the full decode, so that a wrong fast path cannot win.
+  zentralog::TDisAsm decoder(zentralog::X86Mode::k64);
+  std::size_t decoded = 0;
+  for (std::size_t offset = 0; offset < section->bytes.size(); ++decoded) {
+    offset +=
+        decoder.DisassembleOne(section->address + offset, section->bytes.subspan(offset)).length;
+  }
+  if (instructions == 0 || instructions != decoded * state.iterations()) {
+    state.SkipWithError("the lengths differ from the full decode");
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * section->bytes.size()));
+  state.SetItemsProcessed(static_cast<std::int64_t>(instructions));
 }
 BENCHMARK(BM_X86Decoder_Length)->Unit(benchmark::kMillisecond)->UseRealTime();
 

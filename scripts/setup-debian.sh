@@ -16,7 +16,7 @@ packages=(
   libcurl4
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  binutils elfutils iproute2 xvfb xdotool imagemagick x11-utils
+  binutils elfutils llvm iproute2 xvfb xdotool imagemagick x11-utils
   python3 python3-aiosmtpd dnsmasq python3-pyftpdlib
 )
 

@@ -83,14 +83,7 @@ TDisassembledInstruction TDisAsm::DisassembleOne(std::uint64_t address,
   if (code.empty()) {
     return {};
   }
-  state_ = TDecoderState();
-  state_.start = address;
-  state_.addressSize = mode_ == X86Mode::k64 ? 8 : 4;
-  code_ = code;
-  truncated_ = false;
-  quiet_ = false;
-  prefixIndex_ = 0;
-  twoByteOpcode_ = false;
+  begin(address, code, /*textless=*/false);
   std::string first;
   const int opcode = readOpcode();
   expand(tables_->oneByte[opcode], first);
@@ -107,6 +100,28 @@ TDisassembledInstruction TDisAsm::DisassembleOne(std::uint64_t address,
   }
   result.text.erase(result.text.find_last_not_of(' ') + 1);
   return result;
+}
+
+std::size_t TDisAsm::LengthOfOne(std::span<const std::uint8_t> code) {
+  if (code.empty()) {
+    return 0;
+  }
+  begin(0, code, /*textless=*/true);
+  std::string unused;  // stays empty: textless expansion appends nothing
+  const int opcode = readOpcode();
+  expand(tables_->oneByte[opcode], unused);
+  return state_.consumed;
+}
+
+void TDisAsm::begin(std::uint64_t address, std::span<const std::uint8_t> code, bool textless) {
+  state_ = TDecoderState();
+  state_.start = address;
+  state_.addressSize = mode_ == X86Mode::k64 ? 8 : 4;
+  code_ = code;
+  truncated_ = false;
+  textless_ = textless;
+  prefixIndex_ = 0;
+  twoByteOpcode_ = false;
 }
 
 int TDisAsm::readByte() {
@@ -168,10 +183,14 @@ void TDisAsm::expand(std::string_view tpl, std::string& out) {
       expandEscape(charAt(tpl, i + 1), charAt(tpl, i + 2), out);
       i += 3;
     } else if (c == '%') {
-      out.append(tpl.substr(i, 2));
+      if (!textless_) {
+        out.append(tpl.substr(i, 2));
+      }
       i += 2;
     } else {
-      out += c;
+      if (!textless_) {
+        out += c;
+      }
       ++i;
     }
   }
@@ -191,6 +210,9 @@ void TDisAsm::expandEscape(char code, char arg, std::string& out) {
       }
       break;
     case 'e':
+      if (textless_) {
+        break;
+      }
       if (state_.operandSize == 4) {
         out += 'e';
       } else if (state_.operandSize == 8) {
@@ -206,6 +228,9 @@ void TDisAsm::expandEscape(char code, char arg, std::string& out) {
       expand(tables_->operandGroups[(arg - '1') & 3][(modrm() >> 3) & 7], out);
       break;
     case 'o': {
+      if (textless_) {
+        break;
+      }
       // Suffix by operand size 16, 32, 64 bits for the widths 2, 4 and 8.
       static constexpr const char* kSuffixes[3][3] = {
           {"b", "w", "d"}, {"w", "d", "q"}, {"d", "q", "q"}};
@@ -239,7 +264,9 @@ void TDisAsm::expandEscape(char code, char arg, std::string& out) {
     }
     case 'r':
       if (arg == 'l') {
-        out += "lock ";
+        if (!textless_) {
+          out += "lock ";
+        }
       } else {
         state_.repeatPrefix = arg == 'n' ? 0xF2 : 0xF3;
         prefixIndex_ = arg == 'n' ? 3 : 2;
@@ -345,35 +372,36 @@ void TDisAsm::expandVex(char form, std::string& out) {
 }
 
 void TDisAsm::expandFallback(bool hasModRM, int immediateBytes, std::string& out) {
-  out += "%c";
+  if (!textless_) {
+    out += "%c";
+  }
   if (hasModRM && (modrm() >> 6) != 3) {
-    std::string scratch;
-    quiet_ = true;
-    memoryOperand(0, scratch);
-    quiet_ = false;
+    skipMemoryOperand();
   }
   readValue(immediateBytes);
 }
 
 void TDisAsm::expandSpecial(char which, std::string& out) {
+  std::string scratch;  // the fixed texts below go here while measuring a length
+  std::string& text = textless_ ? scratch : out;
   switch (which) {
     case '0':  // 0x90: nop, pause, or an exchange with r8 or ax
       if ((state_.rex & 0x01) != 0) {
         expand("xchg    @eax, #Zv ", out);
       } else if (state_.repeatPrefix == 0xF3) {
         state_.repeatPrefix = 0;
-        out += "pause";
+        text += "pause";
       } else if (state_.operandPrefix) {
-        out += "xchg    ax, ax";
+        text += "xchg    ax, ax";
       } else {
-        out += "nop";
+        text += "nop";
       }
       break;
     case '1': {  // 0xF3 0x0F 0x1E: the indirect-branch markers, else a hint nop
       const int m = state_.consumed < code_.size() ? code_[state_.consumed] : 0;
       if (m == 0xFA || m == 0xFB) {
         modrm();
-        out += m == 0xFA ? "endbr64" : "endbr32";
+        text += m == 0xFA ? "endbr64" : "endbr32";
       } else {
         expand("nop     #Ev ", out);
       }
@@ -450,6 +478,10 @@ std::string TDisAsm::registerName(int size, int number) const {
 }
 
 void TDisAsm::operand(char method, char type, char option, std::string& out) {
+  if (textless_) {
+    skipOperand(method, type);
+    return;
+  }
   const int size = typeSize(type);
   state_.currentSize = size;
   if (type == ' ') {
@@ -521,7 +553,7 @@ void TDisAsm::operand(char method, char type, char option, std::string& out) {
       std::string text = isSigned ? signedText(signExtend(value, size), 2 * size)
                                   : "$" + formatHex(value, 2 * size);
       const std::string original = text;
-      if (OnImmediate != nullptr && !quiet_) {
+      if (OnImmediate != nullptr) {
         OnImmediate(UserValue, field, size, text, isSigned);
       }
       appendOffered(original, text, out);
@@ -538,7 +570,7 @@ void TDisAsm::operand(char method, char type, char option, std::string& out) {
       std::string text = signedText(displacement, 2 * size);
       const AddressHandler handler = option == 'c' ? OnCallTarget : OnJumpTarget;
       const std::string original = text;
-      if (handler != nullptr && !quiet_) {
+      if (handler != nullptr) {
         handler(UserValue, field, target, text);
       }
       appendOffered(original, text, out);
@@ -622,9 +654,7 @@ void TDisAsm::memoryOperand(int size, std::string& out) {
     const std::uint64_t value = readValue(4);
     if (mode_ == X86Mode::k64) {
       // The target is known only when the whole instruction is: resolved at the end.
-      state_.ripRelative = true;
-      state_.ripField = field;
-      state_.ripDisplacement = static_cast<std::int32_t>(value);
+      recordRipRelative(field, value);
       text += "[%r]";
     } else {
       text += "[" + addressText(field, value) + "]";
@@ -655,9 +685,76 @@ void TDisAsm::memoryOperand(int size, std::string& out) {
   completeMemoryOperand(size, text, out);
 }
 
+void TDisAsm::skipOperand(char method, char type) {
+  switch (method) {
+    case 'E':
+    case 'M':
+    case 'R':
+    case 'Q':
+    case 'W':
+      if ((modrm() >> 6) != 3) {
+        skipMemoryOperand();
+      }
+      break;
+    case 'G':
+    case 'S':
+    case 'C':
+    case 'D':
+    case 'T':
+    case 'P':
+    case 'V':
+      modrm();
+      break;
+    case 'I':
+    case 'H':
+    case 'J':
+      readValue(typeSize(type));
+      break;
+    case 'O':
+      readValue(state_.addressSize);
+      break;
+    case 'A':
+      if (type == 'p') {
+        readValue((state_.operandSize == 2 ? 2 : 4) + 2);  // offset, then selector
+      }
+      break;
+    default:  // 'Z' and 'F' take no bytes
+      break;
+  }
+}
+
+void TDisAsm::skipMemoryOperand() {
+  const int m = modrm();
+  const int mod = m >> 6;
+  const int rm = m & 7;
+  if (state_.addressSize == 2) {
+    readValue(mod == 0 && rm == 6 ? 2 : mod == 1 ? 1 : mod == 2 ? 2 : 0);
+    return;
+  }
+  if (rm == 4 && (sib() & 7) == 5 && mod == 0) {
+    readValue(4);
+    return;
+  }
+  if (rm == 5 && mod == 0) {
+    const std::uint64_t field = state_.start + state_.consumed;
+    const std::uint64_t value = readValue(4);
+    if (mode_ == X86Mode::k64) {
+      recordRipRelative(field, value);
+    }
+    return;
+  }
+  readValue(mod == 1 ? 1 : mod == 2 ? 4 : 0);
+}
+
+void TDisAsm::recordRipRelative(std::uint64_t field, std::uint64_t displacement) {
+  state_.ripRelative = true;
+  state_.ripField = field;
+  state_.ripDisplacement = static_cast<std::int32_t>(displacement);
+}
+
 void TDisAsm::completeMemoryOperand(int size, const std::string& text, std::string& out) {
   std::string offered = text;
-  if (OnOffsetOperand != nullptr && !quiet_) {
+  if (OnOffsetOperand != nullptr) {
     OnOffsetOperand(UserValue, state_, size, offered);
   }
   appendOffered(text, offered, out);
@@ -668,7 +765,7 @@ void TDisAsm::completeMemoryOperand(int size, const std::string& text, std::stri
 
 std::string TDisAsm::addressText(std::uint64_t fieldAddress, std::uint64_t value) {
   std::string text = "$" + formatHex(value, 4);
-  if (OnAddressName == nullptr || quiet_) {
+  if (OnAddressName == nullptr) {
     return text;
   }
   const std::string original = text;
@@ -745,7 +842,7 @@ std::string TDisAsm::rawForm() const {
 
 std::size_t InstructionLength(std::span<const std::uint8_t> code, X86Mode mode) {
   TDisAsm decoder(mode);
-  return decoder.DisassembleOne(0, code).length;
+  return decoder.LengthOfOne(code);
 }
 
 }  // namespace zentralog

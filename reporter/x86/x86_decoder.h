@@ -72,12 +72,17 @@ class TDisAsm {
   TDisassembledInstruction DisassembleOne(std::uint64_t address,
                                           std::span<const std::uint8_t> code);
 
+  // The length DisassembleOne would give, found without building any text and without
+  // calling the handlers; state() afterwards holds the same RIP-relative field.
+  std::size_t LengthOfOne(std::span<const std::uint8_t> code);
+
   X86Mode mode() const { return mode_; }
 
   // The state the last DisassembleOne left: where its RIP-relative field was, and so on.
   const TDecoderState& state() const { return state_; }
 
  private:
+  void begin(std::uint64_t address, std::span<const std::uint8_t> code, bool textless);
   int readByte();
   std::uint64_t readValue(int size);
   // Reads the next byte as the opcode that names the instruction (see lastOpcode_).
@@ -96,6 +101,10 @@ class TDisAsm {
   void chainPrefix(std::string& out);
   void operand(char method, char type, char option, std::string& out);
   void memoryOperand(int size, std::string& out);
+  // Consume an operand's bytes only; the RIP-relative field is recorded all the same.
+  void skipOperand(char method, char type);
+  void skipMemoryOperand();
+  void recordRipRelative(std::uint64_t field, std::uint64_t displacement);
   std::string addressText(std::uint64_t fieldAddress, std::uint64_t value);
   std::string registerName(int size, int number) const;
   int typeSize(char type) const;
@@ -111,14 +120,14 @@ class TDisAsm {
   TDecoderState state_;
   std::span<const std::uint8_t> code_;
   bool truncated_ = false;
-  bool quiet_ = false;   // while only consuming bytes: no handler calls
-  int prefixIndex_ = 0;  // last mandatory-prefix candidate: 0 none, 2 0xF3, 3 0xF2
+  bool textless_ = false;  // measuring a length: no text, no handler calls
+  int prefixIndex_ = 0;    // last mandatory-prefix candidate: 0 none, 2 0xF3, 3 0xF2
   std::uint8_t lastOpcode_ = 0;
   bool twoByteOpcode_ = false;
 };
 
 // The length of the instruction at code[0] (at least 1 when code is not empty): the same
-// boundaries the disassembly shows.
+// boundaries the disassembly shows, found without building text.
 std::size_t InstructionLength(std::span<const std::uint8_t> code, X86Mode mode = X86Mode::k64);
 
 }  // namespace zentralog
