@@ -292,6 +292,24 @@ int TClientDataSet::applyUpdates(int maxErrors) {
   return result.errorCount;
 }
 
+void TClientDataSet::cancelUpdates() {
+  cancel();
+  if (changeCount() == 0)
+    return;
+  changeDataSet([this] {
+    records_.removeIf([](const Record& r) { return r.status == UpdateStatus::kInserted; });
+    records_.append(deleted_);
+    deleted_.clear();
+    for (Record& record : records_) {
+      record.values = record.original;
+      record.status = UpdateStatus::kUnmodified;
+      record.error.clear();
+    }
+    current_ = records_.isEmpty() ? -1 : std::clamp(current_, 0, recordCount() - 1);
+    updateCursorFlags();
+  });
+}
+
 void TClientDataSet::refresh() {
   checkBrowseMode();
   if (changeCount() > 0)

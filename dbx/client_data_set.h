@@ -37,6 +37,10 @@ class TClientDataSet : public TDataSet {
   // Applies the change log; returns the number of changes that failed. Written changes leave
   // the log; failed ones stay pending with their error text. maxErrors -1: no limit.
   int applyUpdates(int maxErrors);
+  // Drops every pending change, a pending edit included: inserted records leave the list,
+  // changed ones take their fetched values back, deleted ones come back at the end. The
+  // cursor keeps its position number (the last record when the list got shorter).
+  void cancelUpdates();
   // Re-fetches every record and moves to the same 1-based position number (the last record
   // when the list got shorter).
   void refresh();

@@ -39,9 +39,12 @@ void DriverSession::noteStatement(const QString& sql) const {
     observer_(sql);
 }
 
-void DriverSession::check(int result, const DbxError& error) const {
-  if (result != DBX_OK)
-    raiseDriverError(error);
+void DriverSession::check(int result, const DbxError& error) {
+  if (result == DBX_OK)
+    return;
+  if (error.connectionLost != 0)
+    broken_ = true;
+  raiseDriverError(error);
 }
 
 void DriverSession::startExplicit() {

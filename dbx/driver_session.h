@@ -47,14 +47,18 @@ class DriverSession {
   // Runs sql with no parameters or result in the work transaction, committing it.
   void executeImmediate(const QString& sql);
 
-  // Raises the exception for a result code other than DBX_OK.
-  void check(int result, const DbxError& error) const;
+  // Raises the exception for a result code other than DBX_OK. An error that reports the
+  // attachment lost marks the session broken first.
+  void check(int result, const DbxError& error);
+  // True once a call failed because the attachment is gone; the session cannot recover.
+  bool broken() const { return broken_; }
 
  private:
   const DbxDriverApi& api_;
   DbxConnection* connection_ = nullptr;
   DbxTransaction* explicit_ = nullptr;
   StatementObserver observer_;
+  bool broken_ = false;
 };
 
 // The typed exception for a driver failure.

@@ -82,6 +82,11 @@ void TSQLConnection::connectNow() {
 }
 
 internal::DriverSession& TSQLConnection::session() {
+  // A statement lost the attachment: the action that comes after it starts on a new one,
+  // made once with the same parameters. A failing reconnect leaves the connection closed,
+  // so the next action tries again.
+  if (session_ != nullptr && session_->broken())
+    setConnected(false);
   setConnected(true);
   return *session_;
 }

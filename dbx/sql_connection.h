@@ -19,8 +19,12 @@ class DriverSession;
 // lines, DriverName first. Statements run in the connection's explicit transaction when one is
 // active, otherwise each in a transaction of its own that ends with the statement (or, for a
 // result set, when the dataset closes). Database failures are raised as ESQLDatabaseError,
-// loading failures as EDriverLoadError. The Firebird driver points an unset FIREBIRD_LOCK at a
-// private folder of the user before it loads the client library. Main thread only.
+// loading failures as EDriverLoadError. A statement that fails because the attachment is lost
+// (network error, shutdown, no active connection) raises its error as usual and marks the
+// connection broken; the next statement sent closes it and connects again with the same
+// parameters (datasets see aboutToDisconnect and connectedChanged as for any close and
+// open). The Firebird driver points an unset FIREBIRD_LOCK at a private folder of the user
+// before it loads the client library. Main thread only.
 class TSQLConnection : public QObject {
   Q_OBJECT
 
@@ -94,7 +98,7 @@ class TSQLConnection : public QObject {
   void clearStatementLog() { statementLog_.clear(); }
 
   // For the datasets and the provider of this layer: the open driver session (connecting
-  // first when needed). Not for application code.
+  // first when needed, and again when the last one was broken). Not for application code.
   internal::DriverSession& session();
   // Records sql in the statement log when the log is enabled.
   void noteStatement(const QString& sql);

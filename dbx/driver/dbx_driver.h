@@ -22,7 +22,7 @@ extern "C" {
 #define DBX_DRIVER_BOUNDARY_SECTION "dbx_c_boundary"
 
 // Version of the function table below; the entry point returns null for another version.
-#define DBX_DRIVER_API_VERSION 1u
+#define DBX_DRIVER_API_VERSION 2u
 
 // Name of the Firebird driver's entry point.
 #define DBX_FIREBIRD_ENTRY_POINT "getSQLDriverINTERBASE"
@@ -45,6 +45,8 @@ typedef struct DbxError {
   int code;            // one of the result codes
   int sqlCode;         // the SQLCODE for DBX_ERROR_DATABASE, else 0
   intptr_t gdsCode;    // the first Firebird status code for DBX_ERROR_DATABASE, else 0
+  int connectionLost;  // 1 when the attachment is gone (network error, shutdown, no active
+                       // connection): no later call on that connection can succeed
   char message[2048];  // UTF-8, NUL-terminated; lines separated by '\n'; cut on a character
 } DbxError;
 
@@ -92,6 +94,8 @@ typedef struct DbxDriverApi {
   // params holds "name=value" lines separated by '\n', DriverName first; the driver honours
   // Database, User_Name, Password, RoleName, SQLDialect, WaitOnLocks, CommitRetain,
   // "Interbase TransIsolation" and "Trim Char", and ignores lines it does not know.
+  // A Database that names no host (a plain file path or an alias) is opened by the embedded
+  // engine only, never through a server that happens to run on this machine.
   // On success *connection is owned by the caller and released with disconnect.
   int (*connect)(const char* vendorLib, const char* params, DbxConnection** connection,
                  DbxError* error);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "dbx/driver/fb_client.h"
+#include "dbx/driver/lost_connection.h"
 
 namespace dbx::driver {
 
@@ -13,6 +14,7 @@ void DriverFailure::store(DbxError* error) const {
   error->code = code_;
   error->sqlCode = sqlCode_;
   error->gdsCode = gdsCode_;
+  error->connectionLost = connectionLost_ ? 1 : 0;
   const std::string_view message = what();
   size_t length = std::min(message.size(), sizeof(error->message) - 1);
   // Step back over UTF-8 continuation bytes so the text is not cut inside a character.
@@ -33,7 +35,8 @@ void raiseStatus(const FbClient& client, const ISC_STATUS* status) {
       message += '\n';
     message += line;
   }
-  throw DriverFailure(DBX_ERROR_DATABASE, message, int(client.sqlcode(status)), status[1]);
+  throw DriverFailure(DBX_ERROR_DATABASE, message, int(client.sqlcode(status)), status[1],
+                      reportsLostConnection(status));
 }
 
 }  // namespace dbx::driver

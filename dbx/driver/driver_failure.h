@@ -19,8 +19,13 @@ struct FbClient;
 // it before the C function copies it.
 class DriverFailure : public std::runtime_error {
  public:
-  DriverFailure(int code, const std::string& message, int sqlCode = 0, std::intptr_t gdsCode = 0)
-      : std::runtime_error(message), code_(code), sqlCode_(sqlCode), gdsCode_(gdsCode) {}
+  DriverFailure(int code, const std::string& message, int sqlCode = 0, std::intptr_t gdsCode = 0,
+                bool connectionLost = false)
+      : std::runtime_error(message),
+        code_(code),
+        sqlCode_(sqlCode),
+        gdsCode_(gdsCode),
+        connectionLost_(connectionLost) {}
 
   // Copies the failure into error, cutting the message on a UTF-8 character boundary.
   void store(DbxError* error) const;
@@ -29,6 +34,7 @@ class DriverFailure : public std::runtime_error {
   int code_;
   int sqlCode_;
   std::intptr_t gdsCode_;
+  bool connectionLost_;
 };
 
 // True when an ISC status vector reports an error.
@@ -37,7 +43,7 @@ inline bool failed(const ISC_STATUS* status) {
 }
 
 // Raises the DriverFailure for a failed status vector: Firebird's texts (fb_interpret), one
-// per line, with its SQLCODE and first status code.
+// per line, with its SQLCODE, first status code and whether the attachment is lost.
 [[noreturn]] void raiseStatus(const FbClient& client, const ISC_STATUS* status);
 
 // Raises when status reports an error.

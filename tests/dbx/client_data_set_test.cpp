@@ -345,6 +345,37 @@ TEST_F(EspecificacoesTest, CancelDropsANewRowAndRestoresAnEditedOne) {
   EXPECT_EQ(Especificacoes.changeCount(), 0);
 }
 
+TEST_F(EspecificacoesTest, CancelUpdatesDropsEveryPendingChange) {
+  Especificacoes.open();
+  locate("Cor");
+  Especificacoes.edit();
+  Especificacoes.fieldByName("ESPECIFICACAO").setAsString("Amarelada");
+  Especificacoes.insert();  // posts the edit first
+  Especificacoes.fieldByName("CODIGOESPEC").setAsInteger(4);
+  Especificacoes.fieldByName("ENSAIO").setAsString("Brilho");
+  Especificacoes.post();
+  locate("Odor");
+  Especificacoes.deleteRecord();
+  locate("pH");
+  Especificacoes.edit();
+  Especificacoes.fieldByName("ESPECIFICACAO").setAsString("Entre 1 e 2");
+  ASSERT_EQ(Especificacoes.changeCount(), 3);
+
+  Especificacoes.cancelUpdates();
+  EXPECT_EQ(Especificacoes.state(), DataSetState::kBrowse);
+  EXPECT_EQ(Especificacoes.changeCount(), 0);
+  QStringList rows;
+  for (Especificacoes.first(); !Especificacoes.eof(); Especificacoes.next()) {
+    rows << Especificacoes.fieldByName("ENSAIO").asString() + "|" +
+                Especificacoes.fieldByName("ESPECIFICACAO").asString();
+  }
+  EXPECT_THAT(rows, ElementsAre("Cor|Incolor", "pH|Entre 6,0 e 7,0", "Odor|"));
+  connection_->clearStatementLog();
+  EXPECT_EQ(Especificacoes.applyUpdates(-1), 0);
+  EXPECT_THAT(connection_->statementLog(), ElementsAre());
+  Especificacoes.refresh();
+}
+
 // A table without key where one update matches two rows.
 TEST(TDataSetProvider, UpdateMatchingSeveralRowsRollsEverythingBack) {
   TestDatabase database(

@@ -34,6 +34,7 @@ int injected(DbxError* error) {
   error->code = DBX_ERROR_DATABASE;
   error->sqlCode = -902;
   error->gdsCode = 0;
+  error->connectionLost = 0;
   std::snprintf(error->message, sizeof(error->message), "injected failure");
   return DBX_ERROR_DATABASE;
 }

@@ -154,6 +154,7 @@ TEST(TSQLConnection, RejectedStatementRaisesFirebirdText) {
   TestDatabase database(testing::programSchema());
   ASSERT_TRUE(database.ok());
   auto connection = database.connect();
+  const QString attachment = firstValue(*connection, "select current_connection from rdb$database");
   try {
     connection->executeDirect("Delete from PRODUTOS where CODIGO = 1");
     FAIL() << "no exception";
@@ -163,6 +164,41 @@ TEST(TSQLConnection, RejectedStatementRaisesFirebirdText) {
               "column 13");
     EXPECT_EQ(error.sqlCode(), -204);
   }
+  // An error of the statement itself leaves the attachment in use.
+  EXPECT_EQ(firstValue(*connection, "select current_connection from rdb$database"), attachment);
+}
+
+// The attachment of `connection` is ended from another one, as a server shutting it down
+// would: its next statement fails with the lost connection, the one after that reconnects.
+TEST(TSQLConnection, LostAttachmentFailsOneStatementThenReconnects) {
+  TestDatabase database(testing::programSchema());
+  ASSERT_TRUE(database.ok());
+  auto connection = database.connect();
+  QList<bool> changes;
+  QObject::connect(connection.get(), &TSQLConnection::connectedChanged,
+                   [&changes](bool connected) { changes.append(connected); });
+  const QString attachment = firstValue(*connection, "select current_connection from rdb$database");
+  TSQLQuery open("SQLQuery1");
+  open.setSQLConnection(connection.get());
+  open.setSQL("select CODIGOESPEC from ESPECIFICACOES");
+  open.open();
+  database.connect("Other")->executeDirect(
+      "delete from mon$attachments where mon$attachment_id = " + attachment);
+
+  const QString insert = "Insert into ENSAIOS (CODIGOCOMP, CODIGOESPEC) values ('TA-101', 7)";
+  try {
+    connection->executeDirect(insert);
+    FAIL() << "no exception";
+  } catch (const ESQLDatabaseError& error) {
+    // The failed statement's own error reaches the caller; nothing retried it.
+    EXPECT_THAT(error.message().toStdString(), HasSubstr("shutdown"));
+  }
+  EXPECT_TRUE(changes.isEmpty());
+  connection->executeDirect(insert);
+  EXPECT_THAT(changes, ElementsAre(false, true));
+  EXPECT_FALSE(open.active());
+  EXPECT_NE(firstValue(*connection, "select current_connection from rdb$database"), attachment);
+  EXPECT_EQ(firstValue(*database.connect("Reader"), "select count(*) from ENSAIOS"), "1");
 }
 
 TEST(TSQLConnection, ConnectFailuresRaiseTypedErrors) {
