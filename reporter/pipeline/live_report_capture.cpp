@@ -86,7 +86,7 @@ CapturedReport captureLiveReport(const LiveReportInputs& inputs) {
       rows.push_back(std::move(row));
     }
   }
-  report.threads = reportThreadsOfRegistry();
+  report.threads = inputs.threads ? *inputs.threads : reportThreadsOfRegistry();
 
   if (inputs.enumerateAgain) {
     modules.EnumerateModules();

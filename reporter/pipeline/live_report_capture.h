@@ -2,7 +2,9 @@
 #ifndef REPORTER_PIPELINE_LIVE_REPORT_CAPTURE_H_
 #define REPORTER_PIPELINE_LIVE_REPORT_CAPTURE_H_
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/saved_context.h"
 #include "reporter/pipeline/exception_record.h"
@@ -24,6 +26,8 @@ struct LiveReportInputs {
   bool withAssembler = true;
   // The active window and focused control at the capture.
   ActiveWindowTexts activeWindow;
+  // The threads as read while they were stopped; when absent, the registry's threads now.
+  std::optional<std::vector<ReportThread>> threads;
 };
 
 // The report of `inputs.record` with the process's modules and processes, the computer's

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "reporter/report/captured_report.h"
@@ -24,6 +25,15 @@ std::vector<ReportModule> reportModulesOf(const TZentraModulesList& modules);
 // read now; absent when the thread is gone) and whether each is the main thread. Locks the
 // registry: not for signal handlers.
 std::vector<ReportThread> reportThreadsOfRegistry();
+
+// The registered threads as reportThreadsOfRegistry gives them, with only the priorities
+// the registry holds. Locks the registry and allocates.
+std::vector<ReportThread> registeredReportThreads();
+
+// Reads the nice value of each thread in `threads` whose priority is unknown; it stays
+// unknown for a thread that is gone. Neither allocates nor locks, so it may run while other
+// threads are stopped.
+void readUnknownPriorities(std::span<ReportThread> threads);
 
 // The 16 stack slots from `stackAddress` and the 256 bytes from `exceptionAddress`; nothing
 // when either range cannot be read.

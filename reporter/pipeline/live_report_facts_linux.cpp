@@ -42,6 +42,12 @@ std::vector<ReportModule> reportModulesOf(const TZentraModulesList& modules) {
 }
 
 std::vector<ReportThread> reportThreadsOfRegistry() {
+  std::vector<ReportThread> threads = registeredReportThreads();
+  readUnknownPriorities(threads);
+  return threads;
+}
+
+std::vector<ReportThread> registeredReportThreads() {
   std::vector<ReportThread> threads;
   const pid_t process = getpid();
   for (const TZentraThreadEntry& entry : threadRegistry().snapshot()) {
@@ -51,16 +57,23 @@ std::vector<ReportThread> reportThreadsOfRegistry() {
     thread.className = entry.threadClassName;
     if (entry.priority != INT32_MIN) {
       thread.priority = entry.priority;
-    } else {
-      errno = 0;
-      const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(entry.threadId));
-      if (errno == 0) {
-        thread.priority = nice;
-      }
     }
     threads.push_back(std::move(thread));
   }
   return threads;
+}
+
+void readUnknownPriorities(std::span<ReportThread> threads) {
+  for (ReportThread& thread : threads) {
+    if (thread.priority) {
+      continue;
+    }
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(thread.threadId));
+    if (errno == 0) {
+      thread.priority = nice;
+    }
+  }
 }
 
 std::optional<ReportMemoryDump> readMemoryDump(std::uintptr_t stackAddress,

@@ -22,6 +22,7 @@
 #include "reporter/pipeline/exception_manager.h"
 #include "reporter/pipeline/exception_record.h"
 #include "reporter/pipeline/live_report_capture.h"
+#include "reporter/pipeline/live_report_facts.h"
 #include "reporter/pipeline/pipeline_failures.h"
 #include "reporter/pipeline/reporter_startup_facts.h"
 #include "reporter/pipeline/zentra_log_events.h"
@@ -216,6 +217,11 @@ bool isMainThread(std::int32_t threadId) {
   return threadId == startupFacts().mainThreadId;
 }
 
+// The main thread and the threads that have a thread object (a thread class's threads).
+bool isLibraryThread(const TZentraThreadEntry& entry) {
+  return isMainThread(entry.threadId) || entry.threadObject != nullptr;
+}
+
 // The registered threads other than the faulting and the current one that `select` takes.
 template <typename Select>
 std::vector<TZentraThreadEntry> otherThreads(std::int32_t faultingThread, Select select) {
@@ -235,10 +241,9 @@ void appendOtherThreads(TZentraStackList& list, const TZentraModuleOptions& opti
                         std::int32_t faultingThread) {
   const bool library = hasFlag(options.StackFlags(), StackFlag::kStackOfLibraryThreads);
   const bool other = hasFlag(options.StackFlags(), StackFlag::kStackOfOtherThreads);
-  const std::vector<TZentraThreadEntry> threads =
-      otherThreads(faultingThread, [&](const TZentraThreadEntry& entry) {
-        return isMainThread(entry.threadId) ? library : other;
-      });
+  const std::vector<TZentraThreadEntry> threads = otherThreads(
+      faultingThread,
+      [&](const TZentraThreadEntry& entry) { return isLibraryThread(entry) ? library : other; });
   std::vector<ThreadContextCapture> captures(threads.size());
   for (std::size_t i = 0; i < threads.size(); ++i) {
     captures[i].threadId = threads[i].threadId;
@@ -259,32 +264,37 @@ void appendOtherThreads(TZentraStackList& list, const TZentraModuleOptions& opti
   }
 }
 
-// Step 13.7: the threads that stay stopped while the report is made.
-class ScopedReportSuspension final {
- public:
-  ScopedReportSuspension(const TZentraModuleOptions& options, std::int32_t faultingThread) {
-    const std::uint16_t flags = options.HandlingFlags();
-    const bool library = hasFlag(flags, HandlingFlag::kSuspendLibraryThreads);
-    const bool keepMain = hasFlag(flags, HandlingFlag::kKeepMainThreadRunning);
-    const bool other = hasFlag(flags, HandlingFlag::kSuspendOtherThreads);
-    if (!library && !other) {
-      return;
-    }
-    for (const TZentraThreadEntry& entry :
-         otherThreads(faultingThread, [&](const TZentraThreadEntry& thread) {
-           return isMainThread(thread.threadId) ? library && !keepMain : other;
-         })) {
-      captures_.push_back({entry.threadId, false, {}});
-    }
-    suspension_.emplace(captures_, kSuspendTimeout);
+// Step 13.7: the threads that the suspension switches select are stopped and the report's
+// list of threads is completed while they stand still; they are resumed before the report
+// is composed, as composing allocates, enumerates modules and writes files, and a thread
+// stopped inside the allocator, the loader or stdio would hold a lock that composing needs.
+// Nullopt when no thread is to be stopped.
+std::optional<std::vector<ReportThread>> threadsWhileSuspended(const TZentraModuleOptions& options,
+                                                               std::int32_t faultingThread) {
+  const std::uint16_t flags = options.HandlingFlags();
+  const bool library = hasFlag(flags, HandlingFlag::kSuspendLibraryThreads);
+  const bool keepMain = hasFlag(flags, HandlingFlag::kKeepMainThreadRunning);
+  const bool other = hasFlag(flags, HandlingFlag::kSuspendOtherThreads);
+  if (!library && !other) {
+    return std::nullopt;
   }
-  ScopedReportSuspension(const ScopedReportSuspension&) = delete;
-  ScopedReportSuspension& operator=(const ScopedReportSuspension&) = delete;
-
- private:
-  std::vector<ThreadContextCapture> captures_;
-  std::optional<ScopedThreadSuspension> suspension_;
-};
+  std::vector<ThreadContextCapture> captures;
+  for (const TZentraThreadEntry& entry :
+       otherThreads(faultingThread, [&](const TZentraThreadEntry& thread) {
+         if (!isLibraryThread(thread)) {
+           return other;
+         }
+         return library && !(keepMain && isMainThread(thread.threadId));
+       })) {
+    captures.push_back({entry.threadId, false, {}});
+  }
+  std::vector<ReportThread> threads = registeredReportThreads();
+  {
+    const ScopedThreadSuspension suspension(captures, kSuspendTimeout);
+    readUnknownPriorities(threads);
+  }
+  return threads;
+}
 
 // Writing the log with its events and retries.
 void writeLogWithEvents(PipelineState& state) {
@@ -378,10 +388,12 @@ void keepCallStack(PipelineState& state, std::int32_t threadId) {
 
 // Steps 7 to 706: the live report composed into the report texts, the duplicate check
 // (which counts a duplicate) and the variables for the option texts.
-void composeLiveReport(PipelineState& state, const TExceptNotifyParams& params) {
+void composeLiveReport(PipelineState& state, const TExceptNotifyParams& params,
+                       std::optional<std::vector<ReportThread>> threads) {
   const TZentraModuleOptions& options = *state.optionsInForce;
   state.step = 7;
   LiveReportInputs inputs;
+  inputs.threads = std::move(threads);
   inputs.record = &state.record;
   inputs.identity = state.history.identity;
   inputs.context = params.context;
@@ -481,17 +493,17 @@ void saveReport(PipelineState& state) {
   }
 }
 
-// Steps 5 to 16, while the threads that `HandlingFlags` selects stay stopped. True when the
-// application's event stopped the handling, or when the framework's own message has to show
-// the exception.
-bool reportWhileThreadsStopped(PipelineState& state, const CapturedArguments& arguments,
-                               const TExceptNotifyParams& params) {
+// Steps 5 to 16. True when the application's event stopped the handling, or when the
+// framework's own message has to show the exception.
+bool reportToTheUser(PipelineState& state, const CapturedArguments& arguments,
+                     const TExceptNotifyParams& params) {
   TZentraModuleOptions& options = *state.optionsInForce;
   state.step = 5;
-  const ScopedReportSuspension suspension(options, params.threadId);
+  std::optional<std::vector<ReportThread>> threads =
+      threadsWhileSuspended(options, params.threadId);
   state.step = 6;
   state.continueFlag = true;
-  composeLiveReport(state, params);
+  composeLiveReport(state, params, std::move(threads));
   runEventThenRecheck(
       state, [&] { dispatchExceptionNotify(state.record, params.handled, state.continueFlag); });
   state.step = 8;
@@ -533,7 +545,7 @@ bool handleWithReporter(PipelineState& state, const CapturedArguments& arguments
   }
   appendCreatorRows(*state.callStack, params.threadId);
   appendOtherThreads(*state.callStack, *state.optionsInForce, params.threadId);
-  const bool handled = reportWhileThreadsStopped(state, arguments, params);
+  const bool handled = reportToTheUser(state, arguments, params);
   const bool standardHandling = finishHandling(state, filterAction);
   return handled || standardHandling;
 }

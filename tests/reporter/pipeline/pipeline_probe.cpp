@@ -1,6 +1,7 @@
 // A console program that carries the reporter and raises, faults and hands exceptions to
 // its framework-like central handler in the way the scenario named by its first argument
 // says. Its standard output is what the pipeline tests read.
+#include <link.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "reporter/config/current_options.h"
+#include "reporter/config/option_flags.h"
 #include "reporter/pipeline/exception_manager.h"
 #include "reporter/pipeline/process_exception.h"
 #include "reporter/pipeline/zentra_log_events.h"
@@ -170,6 +172,39 @@ int withRunningThreads() {
   return 0;
 }
 
+// With the other threads stopped for the report, a worker loops in malloc and free and
+// walks the loaded objects (the loader's lock is held meanwhile); every report must still be
+// completed. The test runs the probe with one shared arena and no per-thread cache, so the
+// worker holds the allocator's lock as well.
+int whileAWorkerAllocates() {
+  zentralog::CurrentZentraLogOptions().SetHandlingFlags(
+      zentralog::flagSet<std::uint16_t>(zentralog::HandlingFlag::kSuspendOtherThreads));
+  std::atomic<bool> done{false};
+  std::atomic<bool> started{false};
+  std::thread worker([&] {
+    std::size_t size = 2048;
+    while (!done.load(std::memory_order_relaxed)) {
+      void* block = std::malloc(size);
+      // Keeps the compiler from dropping the pair as unused.
+      asm volatile("" : : "r"(block) : "memory");
+      started.store(true, std::memory_order_relaxed);
+      std::free(block);
+      dl_iterate_phdr([](dl_phdr_info*, std::size_t, void*) { return 0; }, nullptr);
+      size = size % 65536 + 4096;
+    }
+  });
+  while (!started.load()) {
+    usleep(1000);
+  }
+  for (int i = 0; i < 20; ++i) {
+    raiseToCentralHandler("while a worker allocates");
+  }
+  done.store(true);
+  worker.join();
+  std::printf("reports done\n");
+  return 0;
+}
+
 // While the first exception is handled, its own thread hands over a second one, which is
 // swallowed, and starts a thread that raises a third, which waits for the first handling.
 int nestedAndWaiting() {
@@ -287,6 +322,9 @@ int main(int argc, char** argv) {
     addFilter("runtime_error", 0);
     raiseToCentralHandler("for the framework");
     return 0;
+  }
+  if (scenario == "suspend-allocating") {
+    return whileAWorkerAllocates();
   }
   if (scenario == "nested") {
     return nestedAndWaiting();

@@ -38,12 +38,17 @@ std::size_t occurrences(const std::string& text, std::string_view part) {
 class PipelineTest : public ::testing::Test {
  protected:
   // Runs the probe with `arguments` in the test's folder, its log there too, no display.
-  ChildRun runProbe(const std::vector<std::string>& arguments) const {
+  ChildRun runProbe(
+      const std::vector<std::string>& arguments,
+      const std::vector<std::pair<std::string, std::string>>& environment = {}) const {
     std::vector<std::string> command{PIPELINE_PROBE};
     command.insert(command.end(), arguments.begin(), arguments.end());
+    std::vector<std::pair<std::string, std::string>> variables{
+        {"ZL_PROBE_LOG_DIR", folder_.path().string()}};
+    variables.insert(variables.end(), environment.begin(), environment.end());
     return zltest::runChild({.arguments = command,
                              .folder = folder_.path().string(),
-                             .setEnvironment = {{"ZL_PROBE_LOG_DIR", folder_.path().string()}},
+                             .setEnvironment = variables,
                              .unsetEnvironment = {"DISPLAY", "WAYLAND_DISPLAY"}});
   }
 
@@ -145,6 +150,17 @@ TEST_F(PipelineTest, StacksOfOtherThreadsAppearWithTheirIds) {
   for (const std::string& worker : workers) {
     EXPECT_THAT(run.output, HasSubstr("|Running Thread: ID=" + worker + ";"));
   }
+}
+
+// One arena shared by all threads and no per-thread cache: the worker holds the allocator's
+// lock for most of its loop, so a report composed while it stays stopped would wait forever.
+TEST_F(PipelineTest, StoppedThreadsAreResumedBeforeTheReportIsComposed) {
+  const ChildRun run =
+      runProbe({"suspend-allocating"},
+               {{"GLIBC_TUNABLES", "glibc.malloc.arena_max=1:glibc.malloc.tcache_count=0"}});
+  EXPECT_TRUE(zltest::exitedWith(run, 0));
+  EXPECT_EQ(occurrences(run.output, kReportStart), 20U);
+  EXPECT_THAT(run.output, HasSubstr("reports done\n"));
 }
 
 TEST_F(PipelineTest, SameClassFromTheSameLinesHasTheSameIdentity) {

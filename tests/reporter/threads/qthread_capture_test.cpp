@@ -32,6 +32,16 @@ std::vector<std::pair<std::string, std::string>> workers(const std::string& outp
   return found;
 }
 
+// The number after the first `label` in `output`; empty when there is none.
+std::string idAfter(const std::string& output, const std::string& label) {
+  const std::size_t at = output.find(label);
+  if (at == std::string::npos) {
+    return {};
+  }
+  const std::size_t start = at + label.size();
+  return output.substr(start, output.find_first_not_of("0123456789", start) - start);
+}
+
 class QThreadCaptureTest : public ::testing::Test {
  protected:
   // Runs the probe's `scenario` in the test's folder, its log there too, no display; the
@@ -107,6 +117,18 @@ TEST_F(QThreadCaptureTest, ThreadsThatDoNotRaiseLeaveNoReport) {
   EXPECT_THAT(run.output, HasSubstr("caught escaped run on the main thread\n"));
   EXPECT_THAT(run.output, Not(HasSubstr(std::string(kReportStart))));
   EXPECT_FALSE(fs::exists(logPath()));
+}
+
+// The main thread and the threads with a thread object are the library threads.
+TEST_F(QThreadCaptureTest, QThreadStacksCountAsLibraryThreads) {
+  const ChildRun run = runProbe("library-stacks");
+  const std::string qthread = idAfter(run.output, "qthread ");
+  const std::string plain = idAfter(run.output, "plain ");
+  ASSERT_FALSE(qthread.empty()) << run.output;
+  ASSERT_FALSE(plain.empty()) << run.output;
+  EXPECT_THAT(run.output, HasSubstr(std::string(kReportStart))) << run.output;
+  EXPECT_THAT(run.output, HasSubstr("|Running Thread: ID=" + qthread + ";"));
+  EXPECT_THAT(run.output, Not(HasSubstr("|Running Thread: ID=" + plain + ";")));
 }
 
 }  // namespace

@@ -1,12 +1,19 @@
 // A console program that carries the reporter and runs Qt threads as the scenario named by
 // its first argument says. Each thread prints what the thread registry holds for it; the
 // reports and Qt's own messages follow on the standard output and error.
+#include <unistd.h>
+
 #include <QThread>
+#include <atomic>
 #include <cstdio>
 #include <stdexcept>
 #include <string_view>
+#include <thread>
 
 #include "platform/thread_identity_linux.h"
+#include "reporter/config/current_options.h"
+#include "reporter/config/option_flags.h"
+#include "reporter/pipeline/exception_manager.h"
 #include "reporter/threads/thread_registry.h"
 
 namespace probe {
@@ -51,6 +58,54 @@ class TProbeWorker : public QThread {
   bool raises_;
 };
 
+// A thread that prints its id and waits until `done` is set.
+class TWaitingWorker : public QThread {
+ public:
+  TWaitingWorker(std::atomic<int>& started, const std::atomic<bool>& done)
+      : started_(started), done_(done) {}
+
+ protected:
+  void run() override { waitUntilDone("qthread", started_, done_); }
+
+ public:
+  static void waitUntilDone(const char* kind, std::atomic<int>& started,
+                            const std::atomic<bool>& done) {
+    std::printf("%s %d\n", kind, platform::currentThreadId());
+    ++started;
+    while (!done.load()) {
+      usleep(1000);
+    }
+  }
+
+ private:
+  std::atomic<int>& started_;
+  const std::atomic<bool>& done_;
+};
+
+// With only the library threads' stacks in the report, a QThread's stack is shown and a
+// plain thread's is not.
+int libraryThreadStacks() {
+  zentralog::CurrentZentraLogOptions().SetStackFlags(
+      zentralog::flagSet<std::uint16_t>(zentralog::StackFlag::kStackOfLibraryThreads));
+  std::atomic<int> started{0};
+  std::atomic<bool> done{false};
+  TWaitingWorker library(started, done);
+  library.start();
+  std::thread plain([&] { TWaitingWorker::waitUntilDone("plain", started, done); });
+  while (started.load() != 2) {
+    usleep(1000);
+  }
+  try {
+    raiseProbeFailure("with a QThread running");
+  } catch (...) {
+    ExceptionManager(nullptr, nullptr, nullptr, 1, 0);
+  }
+  done.store(true);
+  library.wait();
+  plain.join();
+  return 0;
+}
+
 }  // namespace probe
 
 int main(int argc, char** argv) {
@@ -90,6 +145,9 @@ int main(int argc, char** argv) {
       std::printf("caught %s on the main thread\n", failure.what());
     }
     return 0;
+  }
+  if (scenario == "library-stacks") {
+    return probe::libraryThreadStacks();
   }
   std::fprintf(stderr, "unknown scenario\n");
   return 2;
