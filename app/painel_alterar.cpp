@@ -55,6 +55,8 @@ void TPainelAlterar::hideRowDisplay() {
 }
 
 void TPainelAlterar::BitBtn2Click() {
+  if (!hasCurrentRow())
+    return;
   PainelAlterarMesmo->hide();
   hideRowDisplay();
   BitBtn10->show();

@@ -12,11 +12,12 @@ class TPainelAlterar : public UsagePanel {
   explicit TPainelAlterar(TForm1& form);
 
   // "Alterar" of the main window: opens the panel; editing starts at once when no product
-  // uses the row, otherwise the products are listed under the warning.
+  // uses the row, otherwise the products are listed under the warning. Does nothing on an
+  // empty list.
   void BitBtn2Click();
   // "Desejo alterar assim mesmo": editing despite the warning.
   void BitBtn14Click();
-  // "Salvar" / "Cancelar": post or cancel the edit (errors swallowed) and close.
+  // "Salvar" / "Cancelar": post or cancel the edit and close (see UsagePanel).
   void BitBtn11Click() { saveAndClose(); }
   void BitBtn12Click() { cancelAndClose(); }
   // "Voltar": close; the edit is neither posted nor cancelled.

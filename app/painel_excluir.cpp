@@ -53,6 +53,8 @@ TPainelExcluir::TPainelExcluir(TForm1& form) : UsagePanel(form, deleteDesign()) 
 }
 
 void TPainelExcluir::BitBtn3Click() {
+  if (!hasCurrentRow())
+    return;
   PainelExcluirMesmo->hide();
   BitBtn15->show();
   openOverGrid();

@@ -14,13 +14,14 @@ class TPainelExcluir : public UsagePanel {
   explicit TPainelExcluir(TForm1& form);
 
   // "Excluir" of the main window: opens the panel; when no product uses the row, shows it in
-  // the editing area and asks at once, otherwise lists the products under the warning.
+  // the editing area and asks at once, otherwise lists the products under the warning. Does
+  // nothing on an empty list.
   void BitBtn3Click();
   // "Desejo excluir assim mesmo": asks, and deletes on "Yes".
   void BitBtn18Click();
   // "Voltar": close.
   void BitBtn15Click() { closePanel(); }
-  // "Salvar" / "Cancelar": post or cancel an edit typed here (errors swallowed) and close.
+  // "Salvar" / "Cancelar": post or cancel an edit typed here and close (see UsagePanel).
   void BitBtn16Click() { saveAndClose(); }
   void BitBtn17Click() { cancelAndClose(); }
 

@@ -100,7 +100,20 @@ void TPainelIncluir::BitBtn6Click() {
 }
 
 void TPainelIncluir::BitBtn8Click() {
-  DM->Especificacoes->insert();
+  const int written = DM->WrittenApplies();
+  try {
+    DM->Especificacoes->insert();
+  } catch (...) {
+    // A stored row closes the panels even when the re-read failed: "OK" again would store
+    // it a second time. A row the database refused has left the list already.
+    if (DM->WrittenApplies() != written)
+      closePanels();
+    throw;
+  }
+  closePanels();
+}
+
+void TPainelIncluir::closePanels() {
   form_.LiberarBotoes();
   PainelConfirmar->hide();
   hide();

@@ -34,7 +34,9 @@ class TPainelIncluir : public QFrame {
   // "Cancelar": closes the panel; nothing is written.
   void BitBtn6Click();
   // "OK": inserts the row (code allocation, apply and re-read happen in the data module),
-  // then closes both panels. A failure leaves them open.
+  // then closes both panels. When the row was not stored the panels stay open, with nothing
+  // pending, so "OK" may be tried again; once it is stored they close even if the re-read
+  // failed. Errors leave this call.
   void BitBtn8Click();
 
   QLabel* Panel2;
@@ -61,6 +63,7 @@ class TPainelIncluir : public QFrame {
 
  private:
   void createConfirmationPanel();
+  void closePanels();
 
   TForm1& form_;
 };

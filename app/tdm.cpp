@@ -4,6 +4,7 @@
 #include "dbx/client_data_set.h"
 #include "dbx/data_set_provider.h"
 #include "dbx/data_source.h"
+#include "dbx/database_error.h"
 #include "dbx/database_location.h"
 #include "dbx/sql_connection.h"
 #include "dbx/sql_query.h"
@@ -140,8 +141,25 @@ void TDM::EspecificacoesAfterDelete(dbx::TDataSet& /*DataSet*/) {
 }
 
 void TDM::applyAndRefresh() {
-  // No error limit: what can be written is written, a failed change stays pending and makes
-  // the refresh raise.
-  Especificacoes->applyUpdates(-1);
+  applyOrDropChanges();
   Especificacoes->refresh();
+}
+
+void TDM::applyOrDropChanges() {
+  // A change kept pending would be sent again behind the user's back with the next apply and
+  // would block every refresh: whatever the database did not take is dropped here, and the
+  // user decides again with the values still on screen.
+  int failures = 0;
+  try {
+    failures = Especificacoes->applyUpdates(-1);
+  } catch (...) {
+    Especificacoes->cancelUpdates();
+    throw;
+  }
+  if (failures > 0) {
+    const QString failure = Especificacoes->updateErrorText();
+    Especificacoes->cancelUpdates();
+    throw dbx::EDatabaseError(failure);
+  }
+  ++writtenApplies_;
 }

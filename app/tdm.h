@@ -51,8 +51,16 @@ class TDM : public QObject {
   // Fills the new row from the include panel's boxes (code MaiorCodigo + 1) and posts it.
   void EspecificacoesAfterInsert(dbx::TDataSet& DataSet);
   // Writes the pending changes to the database and re-reads the list at the same position.
+  // A change the database does not take is never left pending: the list drops it (an
+  // included row leaves the list, an altered one shows its values as fetched) and the
+  // failure is raised, the database's own error or the text recorded against the change.
+  // A failing re-read after the changes were written is raised as it is.
   void EspecificacoesAfterPost(dbx::TDataSet& DataSet);
   void EspecificacoesAfterDelete(dbx::TDataSet& DataSet);
+
+  // How many times the pending changes have been written; a caller compares the figures
+  // from before and after a post to tell a failed write from a failed re-read.
+  int WrittenApplies() const { return writtenApplies_; }
 
  private:
   void createConnection();
@@ -64,6 +72,9 @@ class TDM : public QObject {
   void createSpecificationChain();
   void createLinkChain();
   void applyAndRefresh();
+  void applyOrDropChanges();
+
+  int writtenApplies_ = 0;
 };
 
 // The data module while it exists, else null.

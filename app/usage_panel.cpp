@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <utility>
 
 #include "dbx/client_data_set.h"
 #include "dbx/sql_query.h"
@@ -95,6 +96,7 @@ void UsagePanel::ConnectDataControls(dbx::TDataSource& DS_Espec) {
 }
 
 void UsagePanel::openOverGrid() {
+  saveFailed_ = false;
   setGeometry(9, 52, 1008, 581);
   show();
   form_.TravarBotoes();
@@ -129,10 +131,30 @@ void UsagePanel::showEditArea() {
 }
 
 void UsagePanel::saveAndClose() {
+  dbx::TClientDataSet& list = *DM->Especificacoes;
+  // Nothing was typed: the row is not being edited and there is nothing to post.
+  if (list.state() != dbx::DataSetState::kEdit && list.state() != dbx::DataSetState::kInsert) {
+    closePanel();
+    return;
+  }
+  QList<QVariant> typed;
+  for (int i = 0; i < list.fieldCount(); ++i)
+    typed.append(list.fieldValue(i));
+  const int written = DM->WrittenApplies();
   try {
-    DM->Especificacoes->post();
+    list.post();
   } catch (...) {
-    // A rejected change stays pending in the list; the panel closes all the same.
+    if (DM->WrittenApplies() == written) {
+      // The database kept its values and the list dropped the change: the user's values go
+      // back into the boxes, to be saved again or cancelled.
+      saveFailed_ = true;
+      list.edit();
+      for (int i = 0; i < typed.size(); ++i)
+        list.setFieldValue(i, typed[i]);
+    } else {
+      closePanel();
+    }
+    throw;
   }
   closePanel();
 }
@@ -144,6 +166,14 @@ void UsagePanel::cancelAndClose() {
     // Nothing to drop, or the list is closed: the panel closes all the same.
   }
   closePanel();
+  // After a failed save the database may hold other values than the list fetched (another
+  // user changed the row first): the list is read again.
+  if (std::exchange(saveFailed_, false))
+    DM->Especificacoes->refresh();
+}
+
+bool UsagePanel::hasCurrentRow() {
+  return DM->Especificacoes->recordCount() > 0;
 }
 
 void UsagePanel::closePanel() {

@@ -70,13 +70,20 @@ class UsagePanel : public QFrame {
   bool checkUsage();
   // Shows the editing area over the rest of the panel.
   void showEditArea();
-  // Posts or cancels the pending edit, swallowing any error, and closes the panel.
+  // Posts the edit and closes the panel; without an edit it only closes. When the database
+  // does not take the change the panel stays open with the typed values in editing, nothing
+  // pending, and the error leaves this call; when only the re-read after writing fails, the
+  // panel closes and the error leaves this call.
   void saveAndClose();
+  // Cancels the edit (errors swallowed) and closes the panel. After a failed save the list
+  // is read again, so it shows what the database holds; an error of that read leaves.
   void cancelAndClose();
   // Closes the panel without touching the pending edit.
   void closePanel();
   // CODIGOESPEC of the current row as decimal text ("" when there is none).
   static QString currentCode();
+  // False on an empty or closed list: then the flows send nothing and open nothing.
+  static bool hasCurrentRow();
 
   TForm1& form_;
   QLabel* titleBar_;
@@ -101,6 +108,8 @@ class UsagePanel : public QFrame {
 
  private:
   void createEditArea(const UsagePanelDesign& design);
+
+  bool saveFailed_ = false;
 };
 
 #endif  // APP_USAGE_PANEL_H_

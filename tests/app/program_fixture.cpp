@@ -38,6 +38,11 @@ ProgramFixture::~ProgramFixture() {
   form_.reset();
 }
 
+void ProgramFixture::loseConnection() {
+  database_.execute(
+      QStringLiteral("delete from mon$attachments where mon$attachment_id <> current_connection"));
+}
+
 QStringList ProgramFixture::statements() const {
   return dm_->SQLConnection1->statementLog();
 }

@@ -30,6 +30,10 @@ class ProgramFixture {
   AppTestDatabase& database() { return database_; }
   DialogAnswerer& dialogs() { return dialogs_; }
 
+  // Ends the program's attachment from the test's own connection, as a server that goes away
+  // would: the program's next statement fails with the lost connection.
+  void loseConnection();
+
   // Statements sent through the program's connection since the last clearStatements().
   QStringList statements() const;
   void clearStatements();

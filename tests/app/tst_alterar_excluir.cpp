@@ -11,6 +11,7 @@
 #include "painel_alterar.h"
 #include "painel_excluir.h"
 #include "painel_filtrar.h"
+#include "painel_incluir.h"
 #include "program_fixture.h"
 #include "specification_rows.h"
 #include "tdbgrid.h"
@@ -18,6 +19,7 @@
 #include "tdbtext.h"
 #include "tdm.h"
 #include "tform1.h"
+#include "tmemo.h"
 
 namespace {
 
@@ -62,9 +64,10 @@ class tst_AlterarExcluir : public QObject {
   void alteringAnUnusedSpecificationEditsAtOnce_data();
   void alteringAnUnusedSpecificationEditsAtOnce();
   void alteringAUsedSpecificationWarnsFirst();
-  void changeMadeMeanwhileByAnotherUserIsDroppedSilently();
+  void failedSaveKeepsThePanelOpenWithNothingPending_data();
+  void failedSaveKeepsThePanelOpenWithNothingPending();
   void closingWithTheAlterPanelOpenWritesTheChange();
-  void usageCheckFailingOnAnEmptyList();
+  void emptyListSendsNothingAndOpensNothing();
   void deletingAUsedSpecificationUnderAFilter();
   void deletingAnUnusedSpecification_data();
   void deletingAnUnusedSpecification();
@@ -167,21 +170,70 @@ void tst_AlterarExcluir::alteringAUsedSpecificationWarnsFirst() {
            QStringLiteral("Entre 6,5 e 7,5"));
 }
 
-void tst_AlterarExcluir::changeMadeMeanwhileByAnotherUserIsDroppedSilently() {
+void tst_AlterarExcluir::failedSaveKeepsThePanelOpenWithNothingPending_data() {
+  QTest::addColumn<bool>("conflict");
+  QTest::addColumn<QString>("error");
+  QTest::newRow("row changed by another user")
+      << true << "Record not found or changed by another user";
+  QTest::newRow("connection lost") << false << "shutdown";
+}
+
+void tst_AlterarExcluir::failedSaveKeepsThePanelOpenWithNothingPending() {
+  QFETCH(bool, conflict);
+  QFETCH(QString, error);
   ProgramFixture program(seed());
   QVERIFY2(program.ok(), qPrintable(program.error()));
   TForm1& form = program.form();
-  program.dm().Especificacoes->moveTo(kRowOfCode2);
+  TPainelAlterar& panel = *form.PainelAlterar;
+  dbx::TClientDataSet& list = *program.dm().Especificacoes;
+  list.moveTo(kRowOfCode2);
   form.BitBtn2->click();
-  program.database().execute(
-      QStringLiteral("update ESPECIFICACOES set ESPECIFICACAO = 'Entre 95 e 105 KU' where "
-                     "CODIGOESPEC = 2"));
-  typeAtEnd(*form.PainelAlterar->DBMemo1, QStringLiteral(" (revisada)"));
-  form.PainelAlterar->BitBtn11->click();
-  QCOMPARE(program.dialogs().texts(), QStringList());
-  QVERIFY(!form.PainelAlterar->isVisible());
-  QVERIFY(mainControlsEnabled(form));
-  QCOMPARE(storedText(program, QStringLiteral("2")), QStringLiteral("Entre 95 e 105 KU"));
+  const QString other = QStringLiteral("Entre 95 e 105 KU");
+  if (conflict) {
+    program.database().execute(QStringLiteral("update ESPECIFICACOES set ESPECIFICACAO = '") +
+                               other + QStringLiteral("' where CODIGOESPEC = 2"));
+  } else {
+    program.loseConnection();
+  }
+  const QString stored = storedText(program, QStringLiteral("2"));
+  const QString typed = QStringLiteral("Entre 90 e 100 KU (revisada)");
+  typeAtEnd(*panel.DBMemo1, QStringLiteral(" (revisada)"));
+  panel.BitBtn11->click();
+
+  QCOMPARE(program.dialogs().seen().size(), 1);
+  QVERIFY2(program.dialogs().texts().first().contains(error),
+           qPrintable(program.dialogs().texts().first()));
+  QVERIFY(panel.PainelAlterarMesmo->isVisible());
+  QVERIFY(!mainControlsEnabled(form));
+  QCOMPARE(panel.DBMemo1->text(), typed);
+  QCOMPARE(list.state(), dbx::DataSetState::kEdit);
+  QCOMPARE(list.updateStatus(), dbx::UpdateStatus::kUnmodified);
+  QCOMPARE(storedText(program, QStringLiteral("2")), stored);
+
+  if (conflict) {
+    // "Cancelar" drops the change and shows what the database holds.
+    panel.BitBtn12->click();
+    QVERIFY(!panel.isVisible());
+    QVERIFY(mainControlsEnabled(form));
+    QCOMPARE(list.changeCount(), 0);
+    QCOMPARE(list.fieldByName(QStringLiteral("ESPECIFICACAO")).asString(), other);
+    QCOMPARE(storedText(program, QStringLiteral("2")), other);
+  } else {
+    // The server is back: saving again connects anew and stores the typed values.
+    panel.BitBtn11->click();
+    QVERIFY(!panel.isVisible());
+    QVERIFY(mainControlsEnabled(form));
+    QCOMPARE(storedText(program, QStringLiteral("2")), typed);
+  }
+  QCOMPARE(program.dialogs().seen().size(), 1);
+  // Nothing pending blocks the next inclusion.
+  form.BitBtn1->click();
+  form.PainelIncluir->Memo1->setText(QStringLiteral("Entre 1 e 2"));
+  form.PainelIncluir->BitBtn5->click();
+  form.PainelIncluir->BitBtn8->click();
+  QCOMPARE(program.dialogs().seen().size(), 1);
+  QCOMPARE(program.database().rows(QStringLiteral("select count(*) from ESPECIFICACOES")),
+           QList<QStringList>{{"5"}});
 }
 
 void tst_AlterarExcluir::closingWithTheAlterPanelOpenWritesTheChange() {
@@ -197,24 +249,22 @@ void tst_AlterarExcluir::closingWithTheAlterPanelOpenWritesTheChange() {
            QStringLiteral("Entre 90 e 100 KU (revisada)"));
 }
 
-void tst_AlterarExcluir::usageCheckFailingOnAnEmptyList() {
+void tst_AlterarExcluir::emptyListSendsNothingAndOpensNothing() {
   ProgramFixture program{QString()};
   QVERIFY2(program.ok(), qPrintable(program.error()));
   TForm1& form = program.form();
   program.clearStatements();
   form.BitBtn2->click();
-  // Without a row the code is empty and the database refuses the statement.
-  QCOMPARE(program.statements(), QStringList{expected::usageCheck(QString())});
-  QCOMPARE(program.dialogs().seen().size(), 1);
-  QVERIFY2(program.dialogs().texts().first().contains(QStringLiteral("Token unknown")),
-           qPrintable(program.dialogs().texts().first()));
-  TPainelAlterar& panel = *form.PainelAlterar;
-  QVERIFY(panel.isVisible());
-  QVERIFY(panel.BitBtn10->isVisible());
-  QVERIFY(!mainControlsEnabled(form));
-  panel.BitBtn10->click();
-  QVERIFY(!panel.isVisible());
+  form.BitBtn3->click();
+  QCOMPARE(program.statements(), QStringList());
+  QCOMPARE(program.dialogs().texts(), QStringList());
+  QVERIFY(!form.PainelAlterar->isVisible());
+  QVERIFY(!form.PainelExcluir->isVisible());
   QVERIFY(mainControlsEnabled(form));
+  QCOMPARE(program.dm().Especificacoes->state(), dbx::DataSetState::kBrowse);
+  QVERIFY(form.close());
+  QCOMPARE(program.database().rows(QStringLiteral("select count(*) from ESPECIFICACOES")),
+           QList<QStringList>{{"0"}});
 }
 
 void tst_AlterarExcluir::deletingAUsedSpecificationUnderAFilter() {
@@ -273,20 +323,29 @@ void tst_AlterarExcluir::deletingAUsedSpecificationUnderAFilter() {
 void tst_AlterarExcluir::deletingAnUnusedSpecification_data() {
   QTest::addColumn<QString>("answer");
   QTest::addColumn<QString>("closeWith");
+  QTest::addColumn<QString>("typed");
   QTest::addColumn<QString>("stored");
   QTest::newRow("yes") << "&Yes"
+                       << ""
                        << ""
                        << "<gone>";
   QTest::newRow("no, then an edit saved") << "&No"
                                           << "BitBtn16"
+                                          << " (revisada)"
                                           << "Entre 90 e 100 KU (revisada)";
+  QTest::newRow("no, then saved untouched") << "&No"
+                                            << "BitBtn16"
+                                            << ""
+                                            << "Entre 90 e 100 KU";
   QTest::newRow("escape, then an edit cancelled") << DialogAnswerer::kEscape << "BitBtn17"
+                                                  << " (revisada)"
                                                   << "Entre 90 e 100 KU";
 }
 
 void tst_AlterarExcluir::deletingAnUnusedSpecification() {
   QFETCH(QString, answer);
   QFETCH(QString, closeWith);
+  QFETCH(QString, typed);
   QFETCH(QString, stored);
   ProgramFixture program(seed());
   QVERIFY2(program.ok(), qPrintable(program.error()));
@@ -311,9 +370,11 @@ void tst_AlterarExcluir::deletingAnUnusedSpecification() {
     QVERIFY(panel.BitBtn18->isHidden());
     QCOMPARE(panel.DBMemo4->text(), QStringLiteral("Entre 90 e 100 KU"));
     QVERIFY(!mainControlsEnabled(form));
-    typeAtEnd(*panel.DBMemo4, QStringLiteral(" (revisada)"));
+    if (!typed.isEmpty())
+      typeAtEnd(*panel.DBMemo4, typed);
     panel.findChild<QPushButton*>(closeWith)->click();
     QVERIFY(!panel.isVisible());
+    QCOMPARE(program.dialogs().seen().size(), 1);
   }
   QVERIFY(mainControlsEnabled(form));
   QCOMPARE(storedText(program, QStringLiteral("2")), stored);

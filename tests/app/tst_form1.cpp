@@ -291,9 +291,10 @@ void tst_Form1::gridMoveThatCannotPostIsReported() {
       "update ESPECIFICACOES set ESPECIFICACAO = 'Entre 91 e 99 KU' where CODIGOESPEC = 2"));
   TDBGrid& grid = *program.form().DBGrid1;
   grid.setCurrentIndex(grid.model()->index(1, 0));
-  QCOMPARE(
-      program.dialogs().texts(),
-      QStringList{QStringLiteral("Especificacoes: Must apply updates before refreshing data")});
+  QCOMPARE(program.dialogs().texts(),
+           QStringList{QStringLiteral("Record not found or changed by another user")});
+  // The change the database refused is dropped, not kept pending.
+  QCOMPARE(list.changeCount(), 0);
 }
 
 void tst_Form1::startUpFailsWhenTheDatabaseCannotBeOpened() {

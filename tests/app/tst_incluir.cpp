@@ -8,6 +8,7 @@
 #include "app_test_main.h"
 #include "dbx/client_data_set.h"
 #include "dbx/field.h"
+#include "dbx/sql_data_set.h"
 #include "expected_statements.h"
 #include "painel_incluir.h"
 #include "program_fixture.h"
@@ -55,6 +56,8 @@ class tst_Incluir : public QObject {
   void positionAfterConfirming();
   void specificationTextAcceptsAtMost250Characters();
   void rejectedInsertLeavesThePanelsOpen();
+  void lostConnectionLeavesThePanelsOpenUntilTheNextTry();
+  void storedRowClosesThePanelsWhenTheReReadFails();
 };
 
 void tst_Incluir::openingThePanel() {
@@ -270,20 +273,71 @@ void tst_Incluir::rejectedInsertLeavesThePanelsOpen() {
   enterAndSave(program, QStringLiteral("pH"), QString(), QString());
   TForm1& form = program.form();
   TPainelIncluir& panel = *form.PainelIncluir;
+  dbx::TClientDataSet& list = *program.dm().Especificacoes;
   panel.BitBtn8->click();
-  // The apply fails quietly and keeps the row pending; the re-read then refuses.
-  QCOMPARE(
-      program.dialogs().texts(),
-      QStringList{QStringLiteral("Especificacoes: Must apply updates before refreshing data")});
+  QCOMPARE(program.dialogs().seen().size(), 1);
+  QVERIFY2(program.dialogs().texts().first().contains(QStringLiteral("SEM_TEXTO_VAZIO")),
+           qPrintable(program.dialogs().texts().first()));
   QVERIFY(panel.isVisible());
   QVERIFY(panel.PainelConfirmar->isVisible());
   QVERIFY(!form.BitBtn1->isEnabled());
+  // The refused row left the list: nothing is pending to be sent again later.
+  QCOMPARE(list.changeCount(), 0);
+  QCOMPARE(list.recordCount(), 4);
   QCOMPARE(program.database().rows(QStringLiteral("select count(*) from ESPECIFICACOES")),
            QList<QStringList>{{"4"}});
+
   panel.BitBtn9->click();
-  panel.BitBtn6->click();
+  panel.Memo1->setText(QStringLiteral("Entre 6 e 8"));
+  panel.BitBtn5->click();
+  panel.BitBtn8->click();
+  QCOMPARE(program.dialogs().seen().size(), 1);
   QVERIFY(!panel.isVisible());
+  QCOMPARE(program.database().rows(QStringLiteral(
+               "select ENSAIO, ESPECIFICACAO from ESPECIFICACOES where CODIGOESPEC > 4")),
+           (QList<QStringList>{{"pH", "Entre 6 e 8"}}));
+}
+
+void tst_Incluir::lostConnectionLeavesThePanelsOpenUntilTheNextTry() {
+  ProgramFixture program(seed());
+  QVERIFY2(program.ok(), qPrintable(program.error()));
+  enterAndSave(program, QStringLiteral("pH"), QString(), QStringLiteral("Entre 6 e 8"));
+  TPainelIncluir& panel = *program.form().PainelIncluir;
+  program.loseConnection();
+  panel.BitBtn8->click();
+  QCOMPARE(program.dialogs().seen().size(), 1);
+  QVERIFY(panel.PainelConfirmar->isVisible());
+  QCOMPARE(program.dm().Especificacoes->changeCount(), 0);
+  QCOMPARE(program.database().rows(QStringLiteral("select count(*) from ESPECIFICACOES")),
+           QList<QStringList>{{"4"}});
+
+  // The next try connects again and stores the row once.
+  panel.BitBtn8->click();
+  QCOMPARE(program.dialogs().seen().size(), 1);
+  QVERIFY(!panel.isVisible());
+  QCOMPARE(program.database().rows(QStringLiteral("select count(*) from ESPECIFICACOES")),
+           QList<QStringList>{{"5"}});
+}
+
+void tst_Incluir::storedRowClosesThePanelsWhenTheReReadFails() {
+  ProgramFixture program(seed());
+  QVERIFY2(program.ok(), qPrintable(program.error()));
+  enterAndSave(program, QStringLiteral("pH"), QString(), QStringLiteral("Entre 6 e 8"));
+  // The insert is written to the table of the list's statement; reading it back fails.
+  program.dm().SQLDS_Espec->setCommandText(QStringLiteral(
+      "select CODIGOESPEC, ENSAIO, ESPECIFICACAO from ESPECIFICACOES where SEM_COLUNA = 1"));
+  TForm1& form = program.form();
+  TPainelIncluir& panel = *form.PainelIncluir;
+  panel.BitBtn8->click();
+  QCOMPARE(program.dialogs().seen().size(), 1);
+  QVERIFY2(program.dialogs().texts().first().contains(QStringLiteral("SEM_COLUNA")),
+           qPrintable(program.dialogs().texts().first()));
+  QVERIFY(!panel.isVisible());
+  QVERIFY(!panel.PainelConfirmar->isVisible());
   QVERIFY(form.BitBtn1->isEnabled());
+  QCOMPARE(program.dm().Especificacoes->changeCount(), 0);
+  QCOMPARE(program.database().rows(QStringLiteral("select count(*) from ESPECIFICACOES")),
+           QList<QStringList>{{"5"}});
 }
 
 APP_TEST_MAIN(tst_Incluir)
