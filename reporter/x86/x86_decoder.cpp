@@ -64,9 +64,20 @@ const char* sizeKeyword(int size) {
       return "tbyte ptr ";
     case 16:
       return "xmmword ptr ";
+    case 32:
+      return "ymmword ptr ";
     default:
       return "";
   }
+}
+
+// An xmm register, or a ymm register for a 32-byte operand.
+std::string vectorRegister(int size, int number) {
+  return (size == 32 ? "ymm" : "xmm") + std::to_string(number);
+}
+
+std::string maskRegister(int number) {
+  return "k" + std::to_string(number & 7);
 }
 
 char charAt(std::string_view text, size_t index) {
@@ -122,6 +133,7 @@ void TDisAsm::begin(std::uint64_t address, std::span<const std::uint8_t> code, b
   textless_ = textless;
   prefixIndex_ = 0;
   twoByteOpcode_ = false;
+  vectorIndexSize_ = 0;
 }
 
 int TDisAsm::readByte() {
@@ -221,8 +233,30 @@ void TDisAsm::expandEscape(char code, char arg, std::string& out) {
       out += arg;
       break;
     case 'g':
-      expand(tables_->groups[(arg - 'a') % X86TemplateTables::kGroupCount][(modrm() >> 3) & 7],
+      if (state_.vex) {
+        const auto& groups = x86VexTemplates().groups;
+        expand(groups[static_cast<std::size_t>(arg - 'a') % groups.size()][(modrm() >> 3) & 7],
+               out);
+      } else {
+        expand(tables_->groups[(arg - 'a') % X86TemplateTables::kGroupCount][(modrm() >> 3) & 7],
+               out);
+      }
+      break;
+    case 'k': {
+      const auto& choices = x86VexTemplates().byModrm;
+      expand(choices[static_cast<std::size_t>(arg - '0') % choices.size()]
+                    [(modrm() >> 6) == 3 ? 0 : 1],
              out);
+      break;
+    }
+    case 'l': {
+      const auto& choices = x86VexTemplates().byLength;
+      expand(choices[static_cast<std::size_t>(arg - '0') % choices.size()][state_.vexLong ? 1 : 0],
+             out);
+      break;
+    }
+    case 'a':
+      expandImmediateRegisterFirst(arg, out);
       break;
     case 'h':
       expand(tables_->operandGroups[(arg - '1') & 3][(modrm() >> 3) & 7], out);
@@ -350,24 +384,73 @@ void TDisAsm::expandThreeByte(bool map3A, std::string& out) {
 }
 
 void TDisAsm::expandVex(char form, std::string& out) {
-  // Only the length of VEX and EVEX instructions is decoded; they are shown raw.
-  int map = 1;
-  if (form == '5') {
-    readByte();
-  } else if (form == '4') {
-    map = readByte() & 0x1F;
-    readByte();
-  } else {
-    map = readByte() & 0x07;
-    readByte();
-    readByte();
+  if (form == '2') {
+    expandEvexLength(out);
+    return;
   }
+  // The prefix's bits: R, X and B inverted (three-byte form only), the opcode map, W, the
+  // register VEX.vvvv (inverted), L and the implied prefix (none, 0x66, 0xF3, 0xF2).
+  int map = 1;
+  std::uint8_t rex = 0x40;
+  int last = 0;
+  if (form == '5') {
+    last = readByte();
+    rex |= (last & 0x80) != 0 ? 0 : 0x04;
+  } else {
+    const int first = readByte();
+    rex |= static_cast<std::uint8_t>((~first >> 5) & 0x07);
+    map = first & 0x1F;
+    last = readByte();
+    rex |= (last & 0x80) != 0 ? 0x08 : 0;
+  }
+  state_.rex = rex;
+  state_.vex = true;
+  state_.vexLong = (last & 0x04) != 0;
+  state_.vexRegister = (~last >> 3) & 0x0F;
+  resetOperandSize();
+  const int prefix = last & 0x03;
   const int opcode = readOpcode();
+  if (map >= 1 && map <= 3) {
+    const auto& forms = x86VexTemplates().maps[static_cast<std::size_t>(map - 1)][opcode];
+    const std::string& wide = forms[static_cast<std::size_t>(prefix + ((rex & 0x08) != 0 ? 4 : 0))];
+    const std::string& tpl = wide.empty() ? forms[static_cast<std::size_t>(prefix)] : wide;
+    if (!tpl.empty()) {
+      expand(tpl, out);
+      return;
+    }
+  }
+  expandMapFallback(map, opcode, out);
+}
+
+void TDisAsm::expandEvexLength(std::string& out) {
+  // Only the length of EVEX instructions is decoded; they are shown raw.
+  const int map = readByte() & 0x07;
+  readByte();
+  readByte();
+  expandMapFallback(map, readOpcode(), out);
+}
+
+void TDisAsm::expandMapFallback(int map, int opcode, std::string& out) {
   if (map == 1) {
     const X86OpcodeLayout layout = twoByteOpcodeLayout(static_cast<std::uint8_t>(opcode));
     expandFallback(layout.hasModRM, layout.immediateBytes, out);
   } else {
     expandFallback(true, map == 3 ? 1 : 0, out);
+  }
+}
+
+void TDisAsm::expandImmediateRegisterFirst(char type, std::string& out) {
+  // The r/m operand's bytes come before the immediate byte that names the other register,
+  // so the r/m operand is decoded first and written second.
+  std::string memory;
+  operand('W', type, ' ', memory);
+  // The size keyword follows the written order, in which the r/m operand comes last.
+  const bool sizeKeyword = state_.sizeKeyword;
+  std::string immediate;
+  operand('L', type == 'x' ? 'x' : 'o', ' ', immediate);
+  state_.sizeKeyword = sizeKeyword;
+  if (!textless_) {
+    out += immediate + ", " + memory;
   }
 }
 
@@ -452,7 +535,17 @@ int TDisAsm::typeSize(char type) const {
     case 'r':
       return mode_ == X86Mode::k64 ? (operandSize == 2 ? 2 : 8) : operandSize;
     case 'x':
+      return state_.vexLong ? 32 : 16;
+    case 'o':
       return 16;
+    case 'h':
+      return state_.vexLong ? 16 : 8;
+    case 'u':
+      return state_.vexLong ? 8 : 4;
+    case 'e':
+      return state_.vexLong ? 4 : 2;
+    case 'g':
+      return state_.vexLong ? 32 : 8;
     case 'y':
       return (state_.rex & 0x08) != 0 ? 8 : 4;
     default:
@@ -536,14 +629,47 @@ void TDisAsm::operand(char method, char type, char option, std::string& out) {
         out += "MM" + std::to_string(m & 7);
         state_.sizeKeyword = false;
       } else {
-        out += "xmm" + std::to_string((m & 7) | rexB);
+        out += vectorRegister(size, (m & 7) | rexB);
         state_.sizeKeyword = false;
       }
       break;
     }
     case 'V':
-      out += "xmm" + std::to_string(((modrm() >> 3) & 7) | rexR);
+      out += vectorRegister(size, ((modrm() >> 3) & 7) | rexR);
       state_.sizeKeyword = false;
+      break;
+    case 'B':
+      if (type == 'k') {
+        out += maskRegister(state_.vexRegister);
+      } else if (type == 'y') {
+        out += registerName(size, state_.vexRegister);
+      } else {
+        out += vectorRegister(size, state_.vexRegister);
+      }
+      state_.sizeKeyword = false;
+      break;
+    case 'L':
+      out += vectorRegister(size, static_cast<int>(readValue(1) >> 4));
+      state_.sizeKeyword = false;
+      break;
+    case 'K':
+      out += maskRegister(modrm() >> 3);
+      state_.sizeKeyword = false;
+      break;
+    case 'N': {
+      const int m = modrm();
+      if ((m >> 6) != 3) {
+        memoryOperand(size, out);
+      } else {
+        out += maskRegister(m);
+        state_.sizeKeyword = false;
+      }
+      break;
+    }
+    case 'X':
+      vectorIndexSize_ = option == 'o' ? 16 : typeSize('x');
+      memoryOperand(size, out);
+      vectorIndexSize_ = 0;
       break;
     case 'I':
     case 'H': {
@@ -644,8 +770,10 @@ void TDisAsm::memoryOperand(int size, std::string& out) {
     } else {
       text += "[" + registerName(addressRegisterSize, (s & 7) | rexB);
     }
-    if (index != 4) {
-      text += "+" + registerName(addressRegisterSize, index);
+    // A vector index has no "no index" encoding: index 4 is xmm4 or ymm4.
+    if (vectorIndexSize_ != 0 || index != 4) {
+      text += "+" + (vectorIndexSize_ != 0 ? vectorRegister(vectorIndexSize_, index)
+                                           : registerName(addressRegisterSize, index));
       static constexpr const char* kScales[4] = {"", "*2", "*4", "*8"};
       text += kScales[s >> 6];
     }
@@ -692,6 +820,8 @@ void TDisAsm::skipOperand(char method, char type) {
     case 'R':
     case 'Q':
     case 'W':
+    case 'N':
+    case 'X':
       if ((modrm() >> 6) != 3) {
         skipMemoryOperand();
       }
@@ -703,7 +833,11 @@ void TDisAsm::skipOperand(char method, char type) {
     case 'T':
     case 'P':
     case 'V':
+    case 'K':
       modrm();
+      break;
+    case 'L':
+      readValue(1);
       break;
     case 'I':
     case 'H':
@@ -718,7 +852,7 @@ void TDisAsm::skipOperand(char method, char type) {
         readValue((state_.operandSize == 2 ? 2 : 4) + 2);  // offset, then selector
       }
       break;
-    default:  // 'Z' and 'F' take no bytes
+    default:  // 'Z', 'F' and 'B' take no bytes
       break;
   }
 }

@@ -33,6 +33,10 @@ struct TDecoderState {
   bool ripRelative = false;
   std::uint64_t ripField = 0;
   std::int32_t ripDisplacement = 0;
+  // VEX-encoded instructions: the vector length bit and the register VEX.vvvv names.
+  bool vex = false;
+  bool vexLong = false;
+  int vexRegister = 0;
 };
 
 // The text and the length of one decoded instruction.
@@ -95,6 +99,10 @@ class TDisAsm {
   void expandEscape(char code, char arg, std::string& out);
   void expandSpecial(char which, std::string& out);
   void expandVex(char form, std::string& out);
+  void expandEvexLength(std::string& out);
+  // Raw form of an opcode of a VEX or EVEX map that has no template, with its full length.
+  void expandMapFallback(int map, int opcode, std::string& out);
+  void expandImmediateRegisterFirst(char type, std::string& out);
   const std::string* pickPrefixed(const std::array<std::string, 4>& forms);
   bool isBranch();
   void expandFallback(bool hasModRM, int immediateBytes, std::string& out);
@@ -124,6 +132,7 @@ class TDisAsm {
   int prefixIndex_ = 0;    // last mandatory-prefix candidate: 0 none, 2 0xF3, 3 0xF2
   std::uint8_t lastOpcode_ = 0;
   bool twoByteOpcode_ = false;
+  int vectorIndexSize_ = 0;  // while a memory operand has a vector index: its register size
 };
 
 // The length of the instruction at code[0] (at least 1 when code is not empty): the same

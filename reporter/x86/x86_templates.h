@@ -41,6 +41,28 @@ struct X86OpcodeLayout {
 };
 X86OpcodeLayout twoByteOpcodeLayout(std::uint8_t opcode);
 
+// The templates of VEX-encoded instructions (AVX, AVX2, FMA, FMA4, F16C, BMI1, BMI2 and the
+// mask-register operations), used in 64-bit code only. Their operands add these addressing
+// methods to the common ones: B the register VEX.vvvv names, L the register in the high half
+// of the immediate byte, K a mask register from the ModRM reg field, N a mask register or
+// memory from the ModRM r/m field, and X a memory operand with a vector index (the option
+// "o" makes that index an xmm register whatever VEX.L says). Vector types: x is an xmm or a
+// ymm register by VEX.L, o always xmm, h half of x, u a quarter and e an eighth, g 8 bytes
+// or a ymm; k a mask register.
+struct X86VexTables {
+  // Per map (0x0F, 0x0F 0x38, 0x0F 0x3A) and opcode: the forms by the implied prefix (none,
+  // 0x66, 0xF3, 0xF2), then the same four with VEX.W set. An empty W1 form falls back to
+  // the W0 form; an empty W0 form means the bytes show raw.
+  std::array<std::array<std::array<std::string, 8>, 256>, 3> maps;
+  // The opcode groups "@g" names while a VEX instruction is decoded, "a" to "e".
+  std::array<std::array<std::string, 8>, 5> groups;
+  // Named by "@k" and a digit: the register form (ModRM mod 3), then the memory form.
+  std::array<std::array<std::string, 2>, 6> byModrm;
+  // Named by "@l" and a digit: the form with VEX.L clear, then the one with VEX.L set.
+  std::array<std::array<std::string, 2>, 1> byLength;
+};
+const X86VexTables& x86VexTemplates();
+
 // The templates of 32-bit protected-mode code.
 const X86TemplateTables& x86Templates32();
 

@@ -1,5 +1,6 @@
 // Compares the decoder with the system disassembler over whole code sections: instruction
-// lengths everywhere, mnemonics where the decoder shows an instruction rather than bytes.
+// lengths everywhere, mnemonics where the decoder shows an instruction rather than bytes,
+// and in 64-bit code every VEX instruction decoded.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -104,6 +105,10 @@ bool sameMnemonic(std::string ours, std::string theirs) {
   if (ours == theirs) {
     return true;
   }
+  // VEX forms: the same rules as for the legacy instruction they extend.
+  if (ours.size() > 1 && ours[0] == 'v' && theirs.size() > 1 && theirs[0] == 'v') {
+    return sameMnemonic(ours.substr(1), theirs.substr(1));
+  }
   // String instructions: the other side gives the size through its operands.
   static const std::set<std::string> kStringStems = {"movs", "cmps", "stos", "lods",
                                                      "scas", "ins",  "outs"};
@@ -121,6 +126,20 @@ bool sameMnemonic(std::string ours, std::string theirs) {
     }
   }
   return ours == "pclmulqdq" && theirs.compare(0, 6, "pclmul") == 0;
+}
+
+// The first byte after the legacy prefixes and REX: 0xC4 or 0xC5 starts a VEX prefix in
+// 64-bit code.
+bool isVex(const std::vector<std::uint8_t>& bytes) {
+  for (const std::uint8_t byte : bytes) {
+    const bool legacy = byte == 0x26 || byte == 0x2E || byte == 0x36 || byte == 0x3E ||
+                        byte == 0x64 || byte == 0x65 || byte == 0x66 || byte == 0x67 ||
+                        byte == 0xF0 || byte == 0xF2 || byte == 0xF3 || (byte & 0xF0) == 0x40;
+    if (!legacy) {
+      return byte == 0xC4 || byte == 0xC5;
+    }
+  }
+  return false;
 }
 
 bool hasPrefix(const std::vector<std::uint8_t>& bytes, std::initializer_list<std::uint8_t> set) {
@@ -179,6 +198,7 @@ std::optional<std::string> objdumpPath() {
 struct Subject {
   const char* name;
   std::string path;
+  bool hasVex = false;  // the code section holds VEX instructions (AVX2, FMA, BMI)
 };
 
 void PrintTo(const Subject& subject, std::ostream* out) {
@@ -228,6 +248,7 @@ TEST_P(X86DecoderObjdumpTest, AgreesOnEveryInstructionOfTheCodeSection) {
 
   zentralog::TDisAsm decoder(mode);
   std::size_t compared = 0;
+  std::size_t vexCompared = 0;
   for (std::string raw; std::getline(lines, raw);) {
     raw.erase(raw.find_last_not_of("\r\n") + 1);
     const std::optional<Line> line = parseLine(raw);
@@ -238,6 +259,11 @@ TEST_P(X86DecoderObjdumpTest, AgreesOnEveryInstructionOfTheCodeSection) {
     const std::string theirs = mnemonicOf(line->text);
     // What the other disassembler cannot decode itself proves nothing either way.
     if (theirs.empty() || theirs == "(bad)" || theirs[0] == '.') {
+      continue;
+    }
+    // The other side writes wait and the x87 instruction after it as one (fstcw, fstsw),
+    // this decoder as two.
+    if (line->bytes.size() > 1 && line->bytes[0] == 0x9B) {
       continue;
     }
     if (mode == X86Mode::k32 && skipIn32BitMode(*line, theirs)) {
@@ -253,6 +279,13 @@ TEST_P(X86DecoderObjdumpTest, AgreesOnEveryInstructionOfTheCodeSection) {
     ASSERT_EQ(ours.length, line->bytes.size())
         << subject.path << " at " << std::hex << line->address << ": " << hexBytes(line->bytes)
         << "\n  objdump: " << line->text << "\n  decoder: " << ours.text;
+    // Every VEX instruction the other side names is decoded, not shown as bytes.
+    if (mode == X86Mode::k64 && isVex(line->bytes)) {
+      ASSERT_NE(ours.text.rfind("DB ", 0), 0u)
+          << subject.path << " at " << std::hex << line->address << ": " << hexBytes(line->bytes)
+          << "\n  objdump: " << line->text;
+      ++vexCompared;
+    }
     if (ours.text.rfind("DB ", 0) != 0) {
       const std::string mine = mnemonicOf(ours.text);
       ASSERT_TRUE(sameMnemonic(mine, theirs))
@@ -262,6 +295,9 @@ TEST_P(X86DecoderObjdumpTest, AgreesOnEveryInstructionOfTheCodeSection) {
     ++compared;
   }
   EXPECT_GT(compared, 0u);
+  if (subject.hasVex && mode == X86Mode::k64) {
+    EXPECT_GT(vexCompared, 0u);
+  }
 }
 
 std::string selfPath() {
@@ -272,11 +308,14 @@ std::string selfPath() {
 
 INSTANTIATE_TEST_SUITE_P(
     Binaries, X86DecoderObjdumpTest,
-    testing::Combine(testing::Values(Subject{"Self", selfPath()}, Subject{"Zlog", ZLOG_PATH},
-                                     Subject{"Libc", "/lib/x86_64-linux-gnu/libc.so.6"},
-                                     Subject{"Libstdcxx", "/lib/x86_64-linux-gnu/libstdc++.so.6"},
-                                     Subject{"QtCore", "/lib/x86_64-linux-gnu/libQt6Core.so.6"}),
-                     testing::Values(X86Mode::k64, X86Mode::k32)),
+    testing::Combine(
+        testing::Values(Subject{"Self", selfPath()}, Subject{"Zlog", ZLOG_PATH},
+                        Subject{"Libc", "/lib/x86_64-linux-gnu/libc.so.6", true},
+                        Subject{"Libm", "/lib/x86_64-linux-gnu/libm.so.6", true},
+                        Subject{"Libstdcxx", "/lib/x86_64-linux-gnu/libstdc++.so.6"},
+                        Subject{"QtCore", "/lib/x86_64-linux-gnu/libQt6Core.so.6", true},
+                        Subject{"QtGui", "/lib/x86_64-linux-gnu/libQt6Gui.so.6", true}),
+        testing::Values(X86Mode::k64, X86Mode::k32)),
     describe);
 
 }  // namespace

@@ -203,16 +203,62 @@ TEST(TDisAsm, DecodesSixtyFourBitForms) {
       }));
 }
 
+// The VEX prefix's fields each change the text: L the vector length, vvvv a source
+// register, R/X/B the high registers, W the element or register size; and the operand
+// kinds only VEX instructions have.
+TEST(TDisAsm, DecodesVexInstructions64) {
+  ASSERT_NO_FATAL_FAILURE(expectCases(
+      X86Mode::k64, 0x1000,
+      {
+          {"C5 F8 77", "vzeroupper", 3},                       // two-byte prefix, L clear
+          {"C5 FC 77", "vzeroall", 3},                         // L set
+          {"C4 41 35 EF C2", "vpxor   ymm8, ymm9, ymm10", 5},  // R, B and vvvv high
+          {"C5 FE 6F 4E 20", "vmovdqu ymm1, ymmword ptr [rsi+$20]", 5},
+          {"C5 7D 7F 3F", "vmovdqa [rdi], ymm15", 4},  //
+          {"C5 FD 74 0D 10 00 00 00", "vpcmpeqb ymm1, ymm0, ymmword ptr [$1018]", 8},
+          {"C5 F9 6E C6", "vmovd   xmm0, esi", 4},            // W clear
+          {"C4 E1 F9 6E C6", "vmovq   xmm0, rsi", 5},         // W set
+          {"C4 E2 75 45 C2", "vpsrlvd ymm0, ymm1, ymm2", 5},  //
+          {"C4 E2 F1 45 C2", "vpsrlvq xmm0, xmm1, xmm2", 5},  //
+          {"C5 F2 10 C2", "vmovss  xmm0, xmm1, xmm2", 4},     // register form
+          {"C5 FA 10 00", "vmovss  xmm0, [rax]", 4},          // memory form
+          {"C5 F3 58 00", "vaddsd  xmm0, xmm1, qword ptr [rax]", 4},
+          {"C5 F0 12 C2", "vmovhlps xmm0, xmm1, xmm2", 4},  //
+          {"C5 F0 12 00", "vmovlps xmm0, xmm1, qword ptr [rax]", 4},
+          {"C5 ED 73 D8 08", "vpsrldq ymm2, ymm0, $08", 5},  // group, vvvv is the target
+          {"C5 F8 AE 54 24 04", "vldmxcsr dword ptr [rsp+$04]", 6},
+          {"C4 E3 75 4A C2 30", "vblendvps ymm0, ymm1, ymm2, ymm3", 6},  // register in imm8
+          {"C4 E3 79 6B 08 20", "vfmaddsd xmm1, xmm0, [rax], xmm2", 6},  // FMA4, W clear
+          {"C4 E3 F9 6B 08 20", "vfmaddsd xmm1, xmm0, xmm2, qword ptr [rax]", 6},  // W set
+          {"C4 E2 75 B8 C2", "vfmadd231ps ymm0, ymm1, ymm2", 5},                   //
+          {"C4 E2 F1 99 04 F1", "vfmadd132sd xmm0, xmm1, qword ptr [rcx+rsi*8]", 6},
+          {"C4 E2 E0 F2 C1", "andn    rax, rbx, rcx", 5},                   // general registers
+          {"C4 E2 60 F5 06", "bzhi    eax, [rsi], ebx", 5},                 //
+          {"C4 43 FB F0 C1 07", "rorx    r8, r9, $07", 6},                  //
+          {"C4 C2 20 F3 CC", "blsr    r11d, r12d", 5},                      //
+          {"C4 42 A3 F6 D4", "mulx    r10, r11, r12", 5},                   //
+          {"C5 FB 92 C8", "kmovd   k1, eax", 4},                            // mask registers
+          {"C4 E1 F8 98 C1", "kortestq k0, k1", 5},                         //
+          {"C5 F8 91 1C 24", "kmovw   [rsp], k3", 5},                       //
+          {"C4 E2 CD 90 2C A1", "vpgatherdq ymm5, [rcx+xmm4*4], ymm6", 6},  // vector index
+          {"C4 A2 4D 90 2C E1", "vpgatherdd ymm5, [rcx+ymm12*8], ymm6", 6},
+          {"C4 E3 7D 1D 08 00", "vcvtps2ph [rax], ymm1, $00", 6},  // half-length memory
+          {"C4 E2 7D 78 07", "vpbroadcastb ymm0, byte ptr [rdi]", 5},
+          {"C4 E3 7D 39 C8 01", "vextracti128 xmm0, ymm1, $01", 6},
+          {"C5 F3 C2 C2 01", "vcmpsd  xmm0, xmm1, xmm2, $01", 5},
+      }));
+}
+
 TEST(TDisAsm, FindsLengthsOfUncoveredOpcodes64) {
   // These show in raw form; what matters is that the whole instruction is consumed.
   ASSERT_NO_FATAL_FAILURE(expectCases(
       X86Mode::k64, 0,
       {
-          {"C5 F8 77", "DB      $C5, $F8, $77  //", 3},  // VEX, two-byte form, no ModRM
-          {"C4 E2 79 18 05 00 00 00 00", "DB      $C4, $E2, $79, $18, $05, $00, $00, $00, $00  //",
+          {"C5 F8 31", "DB      $C5, $F8, $31  //", 3},  // VEX, no ModRM
+          {"C4 E2 79 FF 05 00 00 00 00", "DB      $C4, $E2, $79, $FF, $05, $00, $00, $00, $00  //",
            9},                                                                   // VEX 0F38, RIP
-          {"C4 E3 79 4A C1 20", "DB      $C4, $E3, $79, $4A, $C1, $20  //", 6},  // VEX 0F3A imm
-          {"C5 FD 70 C1 1B", "DB      $C5, $FD, $70, $C1, $1B  //", 5},          // imm in map 1
+          {"C4 E3 79 FF C1 20", "DB      $C4, $E3, $79, $FF, $C1, $20  //", 6},  // VEX 0F3A imm
+          {"C4 E4 79 00 C1", "DB      $C4, $E4, $79, $00, $C1  //", 5},          // no such map
           {"62 F1 7C 48 10 44 24 01", "DB      $62, $F1, $7C, $48, $10, $44, $24, $01  //",
            8},                                                           // EVEX disp8
           {"0F 01 D0", "DB      $0F, $01, $D0  //", 3},                  // xgetbv
