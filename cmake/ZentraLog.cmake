@@ -31,14 +31,14 @@ function(zentralog_attach target)
   target_link_libraries(${target} PRIVATE zl_pipeline_startup zl_capture_interpose
                         zl_threads_interpose)
   if(ZENTRALOG_QT_WIDGETS)
-    target_link_libraries(${target} PRIVATE zl_ui_window_texts)
+    target_link_libraries(${target} PRIVATE zl_ui_qt)
   else()
     # A deferred call reads its arguments when it runs: the target's name is put in now.
     cmake_language(EVAL CODE "cmake_language(DEFER CALL _zentralog_link_window_texts [[${target}]])")
   endif()
   project_non_call_exceptions(${target})
   project_export_symbols(${target})
-  add_dependencies(${target} zlbuild)
+  add_dependencies(${target} zlbuild zentralog-ui)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND zlbuild ${arguments} --description "${target}" --module-version "${version}"
             "$<TARGET_FILE:${target}>"
@@ -79,7 +79,7 @@ function(_zentralog_link_window_texts target)
     return()
   endif()
   _zentralog_links_qt_widgets(widgets ${libraries})
-  if(widgets AND TARGET zl_ui_window_texts)
-    target_link_libraries(${target} PRIVATE zl_ui_window_texts)
+  if(widgets AND TARGET zl_ui_qt)
+    target_link_libraries(${target} PRIVATE zl_ui_qt)
   endif()
 endfunction()

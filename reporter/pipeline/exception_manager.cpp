@@ -16,6 +16,8 @@
 #include "reporter/pipeline/address_space_reserve.h"
 #include "reporter/pipeline/event_posting.h"
 #include "reporter/pipeline/exception_thread.h"
+#include "reporter/ui/dialog_session.h"
+#include "reporter/ui/gui_thread_services.h"
 
 namespace zentralog {
 
@@ -45,8 +47,32 @@ class ScopedReserveRelease final {
   ScopedReserveRelease& operator=(const ScopedReserveRelease&) = delete;
 };
 
+// The GUI thread's events while it waits and a reporter dialog is on the screen: the
+// program's windows keep painting, the user's input gets a beep. Not after a stack overflow
+// (too little stack left), and not again once processing an event raised.
+class WaitingEventPump final {
+ public:
+  explicit WaitingEventPump(const ExceptionObject& exception)
+      : services_(guiThreadServices()),
+        enabled_(services_ != nullptr && services_->isGuiThread() &&
+                 !exception.descendsFrom("EStackOverflow")) {
+    clearDialogPainted();
+  }
+
+  void step() {
+    if (enabled_ && dialogHasPainted()) {
+      enabled_ = services_->processWaitingEvents();
+    }
+  }
+
+ private:
+  const TGuiThreadServices* services_;
+  bool enabled_;
+};
+
 // Runs the pipeline on a handling thread; the calling thread runs posted events meanwhile.
 bool processOnHandlingThread(const CapturedArguments& arguments, TExceptNotifyParams& params) {
+  WaitingEventPump pump(arguments.exception);
   std::optional<TExceptionThread> handling;
   setWaitingThread(platform::currentThreadId());
   try {
@@ -60,6 +86,7 @@ bool processOnHandlingThread(const CapturedArguments& arguments, TExceptNotifyPa
     return ProcessException(arguments, params);
   }
   while (handling->running()) {
+    pump.step();
     runPostedEvent();
     handling->waitStep();
   }

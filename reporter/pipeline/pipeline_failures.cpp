@@ -8,10 +8,14 @@
 #include "platform/readable_memory.h"
 #include "reporter/callstack/internal_error_stack_text.h"
 #include "reporter/capture/exception_object.h"
+#include "reporter/config/current_options.h"
+#include "reporter/config/option_flags.h"
 #include "reporter/config/own_module.h"
 #include "reporter/debuginfo/locate_address.h"
 #include "reporter/debuginfo/zentra_modules_list.h"
+#include "reporter/pipeline/exception_dialogs.h"
 #include "reporter/pipeline/live_report_facts.h"
+#include "reporter/pipeline/support_mail.h"
 #include "reporter/report/report_formatters.h"
 #include "reporter/report/system_facts.h"
 #include "reporter/support/format_hex.h"
@@ -71,6 +75,33 @@ std::string crashText(std::string_view section, const ExceptionObject& failure,
   return text;
 }
 
+// Asks whether the crash text saved in `file` goes to the reporter's support, and sends it
+// through the mail client on yes.
+void offerToSendCrashText(const std::string& file, std::string_view message) {
+  const std::string question = "Error: '" + std::string(message) +
+                               "'\r\n\r\nThis is an internal ZentraLog bug.\r\nDo you want to "
+                               "send the bug information to ZentraLog author?";
+  if (showReporterMessageBox("Probably internal bug", question, TMessageBoxIcon::kError,
+                             /*yesNo=*/true) != true) {
+    return;
+  }
+  const std::string subject = "ZentraLog " + std::string(kReporterVersion) + " critical bug.";
+  if (mailFileToSupport(file, subject)) {
+    return;
+  }
+  showReporterMessageBox("Information",
+                         "Cannot connect with your email client.\r\nSend manually the \"" + file +
+                             "\" file to the " + std::string(kSupportAddress) +
+                             " email address, after click on OK button to close this box.",
+                         TMessageBoxIcon::kInformation, /*yesNo=*/false);
+}
+
+// Whether the delivery errors are shown to the user.
+bool deliveryErrorsShown(TZentraLogErrorCode code) {
+  return code >= eeEmailSMTPError && code <= eeWebTrakerError &&
+         hasFlag(CurrentZentraLogOptions().SendFlags(), SendFlag::kShowSendResult);
+}
+
 }  // namespace
 
 void ReportInternalFailure(std::string_view stepName) {
@@ -87,8 +118,15 @@ void ReportInternalFailure(std::string_view stepName) {
                  static_cast<int>(stepName.size()), stepName.data(),
                  formatHex(failureState().exceptionAddress, 16).c_str(), message.c_str());
     const std::string program = currentModuleFileName();
-    if (!program.empty()) {
-      std::ofstream(program + ".log", std::ios::binary) << crashText(stepName, failure, message);
+    if (program.empty()) {
+      return;
+    }
+    const std::string file = program + ".log";
+    std::ofstream crash(file, std::ios::binary);
+    crash << crashText(stepName, failure, message);
+    crash.close();
+    if (crash) {
+      offerToSendCrashText(file, message);
     }
   } catch (...) {
   }
@@ -110,6 +148,10 @@ void ReportWarning(TZentraLogErrorCode code, std::string_view message) {
     std::fprintf(stderr, "[WARNING] - Code: %s - Address: %s - Message: \"%.*s\"\n",
                  kCodeNames[code], formatHex(address, 16).c_str(), static_cast<int>(message.size()),
                  message.data());
+  }
+  if (deliveryErrorsShown(code)) {
+    showReporterMessageBox("Error.", std::string(message), TMessageBoxIcon::kError,
+                           /*yesNo=*/false);
   }
 }
 

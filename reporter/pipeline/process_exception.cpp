@@ -19,6 +19,7 @@
 #include "reporter/log/current_log.h"
 #include "reporter/pipeline/after_error_action.h"
 #include "reporter/pipeline/event_posting.h"
+#include "reporter/pipeline/exception_dialogs.h"
 #include "reporter/pipeline/exception_manager.h"
 #include "reporter/pipeline/exception_record.h"
 #include "reporter/pipeline/live_report_capture.h"
@@ -30,6 +31,7 @@
 #include "reporter/support/file_name_part.h"
 #include "reporter/threads/thread_registry.h"
 #include "reporter/threads/thread_suspend_linux.h"
+#include "reporter/ui/gui_thread_services.h"
 
 namespace zentralog {
 
@@ -52,6 +54,8 @@ struct PipelineState {
   bool screenshotChoice = false;
   bool copyChoice = false;
   bool duplicate = false;
+  // The detailed dialog was the first dialog shown for this exception.
+  bool detailedDialogShown = false;
   std::deque<Clock::time_point> errorTimes;
   std::vector<std::string> customData;
   BugReportTexts texts;
@@ -443,16 +447,133 @@ void recordInHistory(PipelineState& state, const CapturedArguments& arguments) {
   state.history.lastBugReport = state.texts.lastReport;
 }
 
-// Step 13: what stands in for the dialog. True when the framework's own message has to show
-// the exception (no dialog can be shown in this program).
-bool showInsteadOfDialog(PipelineState& state, const CapturedArguments& arguments) {
+// The user's answers that change the report: the e-mail address typed in the compact
+// dialog and the steps that reproduce the error.
+void applyDialogAnswers(PipelineState& state, const TDialogState& dialog) {
+  TZentraModuleOptions& options = *state.optionsInForce;
+  if (!dialog.userEmail.empty()) {
+    options.SetSmtpFrom(dialog.userEmail);
+    for (std::string* text : {&state.texts.currentReport, &state.texts.lastReport,
+                              &state.texts.sendText, &state.texts.pieces.generalPart}) {
+      *text = withUserEmail(std::move(*text), dialog.userEmail);
+    }
+  }
+  if (!dialog.reproduceText.empty()) {
+    InsertRequestSection(state.texts, dialog.reproduceText, options);
+  }
+  state.record.bugReport = state.texts.currentReport;
+}
+
+TDialogState dialogStateOf(const PipelineState& state) {
+  TDialogState dialog;
+  dialog.effectiveMode = state.dialogMode;
+  dialog.sendChoice = state.sendChoice;
+  dialog.screenshotChoice = state.screenshotChoice;
+  dialog.copyChoice = state.copyChoice;
+  return dialog;
+}
+
+TDialogSubject dialogSubjectOf(const PipelineState& state) {
+  TDialogSubject subject;
+  subject.message = state.customErrorMessage.empty() ? state.record.exception.message()
+                                                     : state.customErrorMessage;
+  subject.duplicate = state.duplicate;
+  subject.handledErrors = state.history.handledErrors;
+  return subject;
+}
+
+// Shows the dialog again while it leaves a dialog mode behind (the compact dialog's link
+// leads to the detailed dialog). False when nothing could be shown.
+bool runDialogLoop(PipelineState& state, TDialogState& dialog) {
+  TZentraModuleOptions& options = *state.optionsInForce;
+  const TDialogSubject subject = dialogSubjectOf(state);
+  TDialogEvents events;
+  events.customButton = [&state] {
+    bool close = false;
+    runEventThenRecheck(state, [&] { dispatchCustomButtonClick(state.record, close); });
+    return close;
+  };
+  events.actionChosen = [&state] {
+    bool execute = true;
+    runEventThenRecheck(state,
+                        [&] { dispatchActionNotify(state.record, atTerminateOrRestart, execute); });
+    return !execute;
+  };
+  bool beep = true;
+  while (dialog.effectiveMode != 0) {
+    if (!ShowExceptionDialog(beep, dialog, options, subject, events)) {
+      return false;
+    }
+    beep = false;
+  }
+  return true;
+}
+
+// Step 13: the dialog, or what stands in for it. True when the framework's own message has
+// to show the exception (no dialog could be shown).
+bool showDialog(PipelineState& state, const CapturedArguments& arguments) {
   state.step = 13;
   if (arguments.kind != ekWebRequest && isConsoleProgram()) {
     writeConsoleText(state);
     return false;
   }
-  ReportWarning(eeShowError, "Cannot show the DialogBox window.");
-  return true;
+  state.detailedDialogShown = state.dialogMode == 3;
+  TDialogState dialog = dialogStateOf(state);
+  bool seen = true;
+  try {
+    seen = runDialogLoop(state, dialog);
+  } catch (...) {
+    ReportSectionFailure(eeShowError, "GUI");
+  }
+  state.sendChoice = dialog.sendChoice;
+  state.screenshotChoice = dialog.screenshotChoice;
+  state.copyChoice = dialog.copyChoice;
+  if (dialog.actionRequested) {
+    RequestAfterErrorAction(
+        static_cast<TAfterErrorAction>(state.optionsInForce->AfterErrorAction()),
+        *state.optionsInForce);
+  }
+  applyDialogAnswers(state, dialog);
+  return !seen;
+}
+
+// Step 19: after the detailed dialog, the steps that reproduce the error.
+void askReproduceSteps(PipelineState& state) {
+  const TZentraModuleOptions& options = *state.optionsInForce;
+  if (!state.detailedDialogShown ||
+      !hasFlag(options.ReportFlags(), ReportFlag::kAskReproduceSteps) || isConsoleProgram() ||
+      state.duplicate || !(state.sendChoice || options.SaveLog())) {
+    return;
+  }
+  TDialogState dialog = dialogStateOf(state);
+  ShowRequestDialog(dialog, options, dialogSubjectOf(state));
+  applyDialogAnswers(state, dialog);
+}
+
+// Step 11: the program's main window brought to the front through its GUI thread.
+void bringProgramToFront(PipelineState& state, const CapturedArguments& arguments) {
+  const TZentraModuleOptions& options = *state.optionsInForce;
+  const bool windowed =
+      arguments.kind == ekApplication || (arguments.kind == ekGeneral && !isConsoleProgram());
+  const bool sendDialog = ReportMustBeSent(state, options) &&
+                          (hasFlag(options.SendFlags(), SendFlag::kShowSendDialog) ||
+                           hasFlag(options.SendFlags(), SendFlag::kAttachScreenshot));
+  const TGuiThreadServices* services = guiThreadServices();
+  if (!windowed || services == nullptr || (options.DialogMode() == 0 && !sendDialog)) {
+    return;
+  }
+  RunEvent([services] { services->bringMainWindowToFront(); });
+}
+
+// Step 15: the report on the clipboard when the user chose to copy it, put there by the
+// program's GUI thread (the program owns the clipboard's contents).
+void copyReportToClipboard(const PipelineState& state) {
+  const TGuiThreadServices* services = guiThreadServices();
+  if (!state.copyChoice || services == nullptr) {
+    return;
+  }
+  const std::string report = state.texts.currentReport;
+  RunEvent([services, &report] { services->copyToClipboard(report); });
 }
 
 // Steps 11 to 14: the user's choices, preset without a dialog, else between the dialog's
@@ -471,9 +592,10 @@ bool presentToUser(PipelineState& state, const CapturedArguments& arguments) {
   state.actionResult = true;
   actionEvent(state, atBeforeDialog);
   presetUserChoices(state, options);
-  const bool frameworkMessage = state.actionResult && showInsteadOfDialog(state, arguments);
+  const bool frameworkMessage = state.actionResult && showDialog(state, arguments);
   state.step = 14;
   actionEvent(state, atAfterDialog);
+  askReproduceSteps(state);
   return frameworkMessage;
 }
 
@@ -491,6 +613,7 @@ void saveReport(PipelineState& state) {
   if (options.SaveLog()) {
     writeLogWithEvents(state);
   }
+  copyReportToClipboard(state);
 }
 
 // Steps 5 to 16. True when the application's event stopped the handling, or when the
@@ -504,6 +627,7 @@ bool reportToTheUser(PipelineState& state, const CapturedArguments& arguments,
   state.step = 6;
   state.continueFlag = true;
   composeLiveReport(state, params, std::move(threads));
+  bringProgramToFront(state, arguments);
   runEventThenRecheck(
       state, [&] { dispatchExceptionNotify(state.record, params.handled, state.continueFlag); });
   state.step = 8;
@@ -578,6 +702,7 @@ bool ProcessException(const CapturedArguments& arguments, TExceptNotifyParams& p
     state.customErrorMessage.clear();
     state.dialogMode = options.DialogMode();
     state.dialogFromFilter = false;
+    state.detailedDialogShown = false;
     FilterDecision decision;
     if (arguments.catchKind != CatchKind::kThreadCatchAll && options.FiltersEnabled()) {
       state.step = 201;

@@ -92,6 +92,14 @@ void dispatchCustomDataRequest(TZentraExceptionRecord& record, std::vector<std::
   runLocalHandlers(&TZentraLogEventHandlers::OnCustomDataRequest, record, data);
 }
 
+void dispatchCustomButtonClick(TZentraExceptionRecord& record, bool& closeDialog) {
+  using Export = void (*)(TZentraExceptionRecord*, bool*);
+  if (void* symbol = reporterModuleExport(record.address, "ZentraLog_CustomButtonClickEvent")) {
+    reinterpret_cast<Export>(symbol)(&record, &closeDialog);
+  }
+  runLocalHandlers(&TZentraLogEventHandlers::OnCustomButtonClick, record, closeDialog);
+}
+
 }  // namespace zentralog
 
 using zentralog::TZentraExceptionRecord;

@@ -1,0 +1,51 @@
+#include "reporter/dialogs/request_dialog.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "reporter/dialogs/dialog_units.h"
+
+namespace zentralog {
+
+namespace {
+
+constexpr QSize kTemplateSize{316, 153};
+
+}  // namespace
+
+TRequestDialog::TRequestDialog(const TDialogRequest& request, TDialogPeer& peer)
+    : TZentraDialog(request, peer, request.customCaption),
+      edit_(new QPlainTextEdit(client())),
+      ok_(new QPushButton(client())) {
+  setWindowTitle(text(123));
+  const QSize outer = dialogUnitsToPixels(kTemplateSize, fontBaseUnits(templateFont()));
+  const int available = outer.width() - 27;
+  auto* question = new QLabel(text(124), client());
+  question->setFont(fonts().message);
+  question->setWordWrap(true);
+  question->setTextFormat(Qt::PlainText);
+  const int labelHeight = labelTextHeight(TFontMeasure(fonts()), TFontRole::kMessage,
+                                          text(124).toStdString(), available);
+  question->setGeometry(10, 10, available, labelHeight);
+  const QSize client = clientSizeOf({outer.width(), outer.height() + labelHeight - 10});
+  const int editTop = 10 + labelHeight + 4;
+  const int okTop = client.height() - 23 - 6;
+  edit_->setFont(fonts().text);
+  edit_->setGeometry(10, editTop, client.width() - 20, okTop - 6 - editTop);
+  ok_->setText(text(125));
+  ok_->setDefault(true);
+  ok_->setGeometry(client.width() - 10 - 75, okTop, 75, 23);
+  connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+  setFixedSize(usesCustomCaption() ? outerSizeOf(client) : client);
+  centreInWorkArea();
+  edit_->setFocus();
+  startTimers();
+}
+
+void TRequestDialog::done(int code) {
+  mutableResult().reproduceText = edit_->toPlainText().trimmed().toStdString();
+  TZentraDialog::done(code);
+}
+
+}  // namespace zentralog

@@ -1,0 +1,172 @@
+#include "reporter/ui/dialog_session.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "reporter/ui/dialog_wire.h"
+
+extern char** environ;
+
+namespace zentralog {
+
+namespace {
+
+// The descriptor number the helper finds its end of the socket at.
+constexpr int kHelperFd = 3;
+
+std::atomic<bool> g_painted{false};
+
+bool isExecutable(const std::filesystem::path& path) {
+  return access(path.c_str(), X_OK) == 0;
+}
+
+}  // namespace
+
+std::string dialogHelperPath() {
+  if (const char* path = std::getenv("ZENTRALOG_UI"); path != nullptr && *path != '\0') {
+    return path;
+  }
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    const std::filesystem::path beside = program.parent_path() / "zentralog-ui";
+    if (isExecutable(beside)) {
+      return beside.string();
+    }
+  }
+  return ZENTRALOG_UI_BUILD_PATH;
+}
+
+bool dialogHasPainted() {
+  return g_painted.load(std::memory_order_acquire);
+}
+
+void clearDialogPainted() {
+  g_painted.store(false, std::memory_order_release);
+}
+
+TDialogProcess::~TDialogProcess() {
+  finish(/*kill=*/true);
+}
+
+bool TDialogProcess::start(const TDialogRequest& request) {
+  int ends[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+    return false;
+  }
+  channel_ = std::make_unique<TDialogChannel>(ends[0]);
+  const std::string helper = dialogHelperPath();
+  const std::string fdText = std::to_string(kHelperFd);
+  std::vector<char*> arguments = {const_cast<char*>(helper.c_str()), const_cast<char*>("--fd"),
+                                  const_cast<char*>(fdText.c_str()), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, ends[1], kHelperFd);
+  const int failed =
+      posix_spawn(&pid_, helper.c_str(), &actions, nullptr, arguments.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(ends[1]);
+  if (failed != 0) {
+    pid_ = -1;
+    return false;
+  }
+  return channel_->send(TMessageType::kRequest, encodeRequest(request));
+}
+
+bool TDialogProcess::waitShown() {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + kDialogStartupCheck;
+  TDialogFrame frame;
+  while (channel_) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0 || channel_->receive(frame, left) != TReceiveStatus::kFrame) {
+      finish(/*kill=*/true);
+      return false;
+    }
+    if (frame.type == TMessageType::kShown) {
+      g_painted.store(true, std::memory_order_release);
+      return true;
+    }
+  }
+  return false;
+}
+
+void TDialogProcess::finish(bool kill) {
+  channel_.reset();
+  if (pid_ <= 0) {
+    return;
+  }
+  if (kill) {
+    ::kill(pid_, SIGKILL);
+  }
+  while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  pid_ = -1;
+}
+
+TDialogOutcome runDialog(const TDialogRequest& request, const std::function<bool()>& customButton) {
+  TDialogOutcome outcome;
+  try {
+    TDialogProcess process;
+    if (!process.start(request) || !process.waitShown()) {
+      return outcome;
+    }
+    outcome.shown = true;
+    TDialogFrame frame;
+    while (process.channel().receive(frame, std::chrono::milliseconds(-1)) ==
+           TReceiveStatus::kFrame) {
+      if (frame.type == TMessageType::kCustomButton) {
+        const bool close = customButton ? customButton() : false;
+        TWireWriter reply;
+        reply.putBool(close);
+        process.channel().send(TMessageType::kCustomButtonReply, reply.bytes());
+      } else if (frame.type == TMessageType::kResult) {
+        outcome.result = decodeResult(frame.payload);
+        break;
+      }
+    }
+    process.finish(/*kill=*/false);
+  } catch (...) {
+    // A failure of our own (memory) counts as a dialog without an answer.
+  }
+  return outcome;
+}
+
+bool TSendProgressSession::open(const TDialogRequest& request) {
+  open_ = process_.start(request) && process_.waitShown();
+  return open_;
+}
+
+void TSendProgressSession::setText(const std::string& text) {
+  if (open_) {
+    open_ = process_.channel().send(TMessageType::kProgressText, text);
+  }
+}
+
+void TSendProgressSession::setPosition(int position) {
+  if (open_) {
+    TWireWriter payload;
+    payload.putI32(position);
+    open_ = process_.channel().send(TMessageType::kProgressPosition, payload.bytes());
+  }
+}
+
+void TSendProgressSession::close() {
+  if (open_) {
+    process_.channel().send(TMessageType::kProgressEnd, {});
+  }
+  open_ = false;
+  process_.finish(/*kill=*/false);
+}
+
+}  // namespace zentralog
