@@ -45,9 +45,14 @@ class ReportPagesWidget final : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
+  // The part of the widget under the tabs, inside the pane's frame.
+  QRect displayArea() const;
   void placePage();
+  std::unique_ptr<QWidget> createPage(int page);
+  QWidget* createRichTextPage(int page);
 
   ReportPagesData data_;
   ColumnWidths& widths_;

@@ -2,7 +2,6 @@
 #include "reporter/pages/rich_text_reader.h"
 
 #include <gtest/gtest.h>
-#include <QApplication>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -114,9 +113,3 @@ TEST(RichTextReader, RejectsWhatIsNotADocument) {
 
 }  // namespace
 }  // namespace zentralog
-
-int main(int argc, char** argv) {
-  QApplication application(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
