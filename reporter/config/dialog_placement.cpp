@@ -13,8 +13,9 @@ namespace {
 
 constexpr std::string_view kCoordinates = "Coordinates";
 
-constexpr std::array<int, 6> kCallStackWidths = {89, 92, 126, 126, 200, 61};
-constexpr std::array<int, 7> kModuleWidths = {80, 96, 175, 50, 54, 80, 712};
+// The address and handle columns hold 16 hexadecimal digits.
+constexpr std::array<int, 6> kCallStackWidths = {136, 92, 126, 126, 200, 61};
+constexpr std::array<int, 7> kModuleWidths = {136, 96, 175, 50, 54, 80, 712};
 constexpr std::array<int, 8> kProcessWidths = {48, 134, 232, 56, 57, 47, 52, 330};
 
 struct ColumnKeys {

@@ -25,9 +25,9 @@ TEST_F(DialogPlacement, MissingFileGivesTheDefaults) {
   EXPECT_FALSE(placement.top.has_value());
   EXPECT_EQ(placement.windowsState, wsNormal);
   EXPECT_EQ(LoadColumnWidths(file_, TColumnSet::kCallStack),
-            (std::vector<int>{89, 92, 126, 126, 200, 61}));
+            (std::vector<int>{136, 92, 126, 126, 200, 61}));
   EXPECT_EQ(LoadColumnWidths(file_, TColumnSet::kModules),
-            (std::vector<int>{80, 96, 175, 50, 54, 80, 712}));
+            (std::vector<int>{136, 96, 175, 50, 54, 80, 712}));
   EXPECT_EQ(LoadColumnWidths(file_, TColumnSet::kProcesses),
             (std::vector<int>{48, 134, 232, 56, 57, 47, 52, 330}));
   EXPECT_EQ(LoadUserEmail(file_), "");
@@ -40,7 +40,7 @@ TEST_F(DialogPlacement, ColumnWidthsRoundTripAndBadValuesFallBack) {
   ASSERT_TRUE(SavePlacement(file_, "Coordinates", "Col1", "wide"));
   ASSERT_TRUE(SavePlacement(file_, "Coordinates", "Col2", "12px"));
   EXPECT_EQ(LoadColumnWidths(file_, TColumnSet::kCallStack),
-            (std::vector<int>{89, 92, 126, 126, 200, 61}));
+            (std::vector<int>{136, 92, 126, 126, 200, 61}));
 }
 
 TEST_F(DialogPlacement, MaximisedStateKeepsTheLastNormalSize) {

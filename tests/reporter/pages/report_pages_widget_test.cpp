@@ -1,0 +1,254 @@
+// The tabbed pages offscreen: which page each tab shows, row activation and the hand-off,
+// column widths, the owner-drawn colours, and a picture of every page.
+#include "reporter/pages/report_pages_widget.h"
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTest>
+#include <QTextEdit>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+
+#include "reporter/pages/column_widths.h"
+#include "reporter/pages/page_frame.h"
+#include "reporter/pages/placement_column_widths.h"
+#include "reporter/pages/report_list_view.h"
+#include "reporter/pages/tlist_view_items.h"
+#include "reporter/pages/tool_hand_off.h"
+#include "tests/reporter/pages/sample_pages.h"
+#include "tests/support/scoped_temp_folder.h"
+
+namespace zentralog {
+namespace {
+
+class TestColumnWidths final : public ColumnWidths {
+ public:
+  std::vector<int> load(TColumnSet set) override { return stored[set]; }
+  void store(TColumnSet set, const std::vector<int>& widths) override { stored[set] = widths; }
+
+  std::map<TColumnSet, std::vector<int>> stored;
+};
+
+QTabBar& tabsOf(ReportPagesWidget& widget) {
+  return *widget.findChild<QTabBar*>();
+}
+
+PageFrame* shownPage(ReportPagesWidget& widget) {
+  return widget.findChild<PageFrame*>();
+}
+
+TEST(ReportPagesWidget, TabsShowTheirPages) {
+  struct Case {
+    const char* name;
+    bool modulesAndProcesses;
+    bool cpuAndAssembler;
+    int initialPage;
+    int firstPage;
+    std::vector<int> pageOfTab;
+  };
+  const Case kCases[] = {
+      {"every page", true, true, 3, 3, {0, 1, 2, 3, 4, 5}},
+      {"no lists: third and fourth tabs are Assembler and CPU", false, true, 5, 5, {0, 1, 4, 5}},
+      {"CPU asked for without it: General", true, false, 4, 0, {0, 1, 2, 3}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ReportPagesData data = zltest::samplePagesData();
+    data.modulesAndProcesses = c.modulesAndProcesses;
+    data.cpuAndAssembler = c.cpuAndAssembler;
+    data.initialPage = static_cast<std::uint8_t>(c.initialPage);
+    TestColumnWidths widths;
+    ReportPagesWidget widget(data, widths);
+    widget.resize(737, 330);
+    QTabBar& tabs = tabsOf(widget);
+    EXPECT_EQ(widget.currentPage(), c.firstPage);
+    ASSERT_EQ(tabs.count(), static_cast<int>(c.pageOfTab.size()));
+    EXPECT_EQ(c.pageOfTab[static_cast<std::size_t>(tabs.currentIndex())], c.firstPage);
+    for (int tab = 0; tab < tabs.count(); ++tab) {
+      tabs.setCurrentIndex(tab);
+      EXPECT_EQ(widget.currentPage(), c.pageOfTab[static_cast<std::size_t>(tab)]);
+      ASSERT_NE(shownPage(widget), nullptr);
+      EXPECT_EQ(shownPage(widget)->header().text().toStdString(),
+                data.headerTexts[static_cast<std::size_t>(widget.currentPage())]);
+      // One page at a time.
+      EXPECT_EQ(widget.findChildren<PageFrame*>().size(), 1);
+    }
+  }
+}
+
+TEST(ReportPagesWidget, AbsentPageLeavesTheAreaEmpty) {
+  ReportPagesData data = zltest::samplePagesData();
+  data.cpuAndAssembler = false;
+  TestColumnWidths widths;
+  ReportPagesWidget widget(data, widths);
+  QSignalSpy input(&widget, &ReportPagesWidget::userInput);
+  widget.ShowPage(5, true);
+  EXPECT_EQ(widget.currentPage(), -1);
+  EXPECT_EQ(shownPage(widget), nullptr);
+  EXPECT_EQ(input.count(), 1);  // a page change counts as input
+  widget.ShowPage(1, true);
+  EXPECT_EQ(widget.currentPage(), 1);
+  EXPECT_EQ(tabsOf(widget).currentIndex(), 1);
+}
+
+TEST(ReportPagesWidget, ColumnWidthsComeAndGo) {
+  TestColumnWidths widths;
+  widths.stored[TColumnSet::kCallStack] = {150, 92, 126, 126, 200, 61};
+  {
+    ReportPagesData data = zltest::samplePagesData();
+    data.initialPage = 1;
+    ReportPagesWidget widget(data, widths);
+    auto* view = widget.findChild<ReportListView*>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->header()->sectionSize(0), 150);
+    view->header()->resizeSection(4, 260);
+  }
+  EXPECT_EQ(widths.stored[TColumnSet::kCallStack], (std::vector<int>{150, 92, 126, 126, 260, 61}));
+}
+
+// A datagram socket bound as the first tool's socket of a runtime folder.
+class ToolSocket {
+ public:
+  explicit ToolSocket(const std::filesystem::path& folder)
+      : path_((folder / "ZentraLog0").string()), fd_(socket(AF_UNIX, SOCK_DGRAM, 0)) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path_.c_str(), sizeof address.sun_path - 1);
+    bound_ = bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  }
+  ~ToolSocket() {
+    close(fd_);
+    unlink(path_.c_str());
+  }
+  bool bound() const { return bound_; }
+  ssize_t receiveSize() const {
+    char buffer[1024];
+    return recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+  }
+
+ private:
+  std::string path_;
+  int fd_;
+  bool bound_ = false;
+};
+
+TEST(ReportPagesWidget, ActivatingRows) {
+  zltest::ScopedTempFolder folder("runtime");
+  const ToolSocket tool(folder.path());
+  ASSERT_TRUE(tool.bound());
+  ASSERT_EQ(setenv("XDG_RUNTIME_DIR", folder.path().c_str(), 1), 0);
+
+  ReportPagesData data = zltest::samplePagesData();
+  data.initialPage = 1;
+  TestColumnWidths widths;
+  ReportPagesWidget widget(data, widths);
+  QSignalSpy handedOff(&widget, &ReportPagesWidget::callStackRowActivated);
+  auto* view = widget.findChild<ReportListView*>();
+  ASSERT_NE(view, nullptr);
+  const TListViewItems& items = view->items();
+
+  // A row with line 0: nothing is handed off and nothing toggles.
+  emit view->activated(items.index(2, 0));
+  EXPECT_EQ(handedOff.count(), 0);
+  EXPECT_EQ(items.rowCount(), 10);
+  EXPECT_LT(tool.receiveSize(), 0);
+
+  // A row with a line reaches the listening tool.
+  emit view->activated(items.index(1, 0));
+  ASSERT_EQ(handedOff.count(), 1);
+  EXPECT_EQ(handedOff[0][0].value<SourceLocation>().line, 128);
+  EXPECT_EQ(tool.receiveSize(), static_cast<ssize_t>(kToolRecordSize));
+
+  // A header toggles its group.
+  emit view->activated(items.index(0, 0));
+  EXPECT_EQ(items.rowCount(), 7);
+  unsetenv("XDG_RUNTIME_DIR");
+}
+
+TEST(ReportPagesWidget, ClickOnTheSignToggles) {
+  ReportPagesData data = zltest::samplePagesData();
+  data.initialPage = 1;
+  TestColumnWidths widths;
+  ReportPagesWidget widget(data, widths);
+  widget.resize(737, 330);
+  widget.show();
+  auto* view = widget.findChild<ReportListView*>();
+  const QRect header = view->visualRect(view->items().index(5, 0));
+  const int indent = view->header()->sectionViewportPosition(0);
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                    QPoint(indent + 40, header.top() + 6));  // on the text: no toggle
+  EXPECT_EQ(view->items().rowCount(), 10);
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(indent + 6, header.top() + 6));
+  EXPECT_EQ(view->items().rowCount(), 6);
+}
+
+QColor pixel(const QImage& image, int x, int y) {
+  return image.pixelColor(x, y);
+}
+
+TEST(ReportPagesWidget, ListColours) {
+  ReportPagesData data = zltest::samplePagesData();
+  data.initialPage = 1;
+  TestColumnWidths widths;
+  ReportPagesWidget widget(data, widths);
+  widget.resize(737, 330);
+  widget.show();
+  auto* view = widget.findChild<ReportListView*>();
+  view->setCurrentIndex(view->items().index(3, 0));
+  const QImage image = view->viewport()->grab().toImage();
+  const QRect header = view->visualRect(view->items().index(0, 0));
+  const QRect selected = view->visualRect(view->items().index(3, 0));
+  const QRect separator = view->visualRect(view->items().index(4, 0));
+  const QRect nested = view->visualRect(view->items().index(8, 0));
+  EXPECT_EQ(pixel(image, 300, header.bottom()), QColor(123, 164, 224));
+  EXPECT_EQ(pixel(image, 300, header.bottom() - 1), QColor(123, 164, 224));
+  EXPECT_EQ(pixel(image, 300, selected.top() + 3), QColor(204, 218, 241));
+  // The focus frame: the list has no keyboard focus offscreen.
+  EXPECT_EQ(pixel(image, 300, selected.top()), QColor(152, 181, 226));
+  EXPECT_EQ(pixel(image, 300, separator.bottom()), QColor(Qt::white));
+  // The nested header's line starts one indent step in.
+  const int left = view->header()->sectionViewportPosition(0);
+  EXPECT_EQ(pixel(image, left + view->indentStep() - 1, nested.bottom()), QColor(Qt::white));
+  EXPECT_EQ(pixel(image, left + 300, nested.bottom()), QColor(123, 164, 224));
+}
+
+// Renders every page, with the placement file's default column widths, into the build
+// folder's "page_pictures" for a person to look at, and checks that each shows its content.
+TEST(ReportPagesWidget, PicturesOfEveryPage) {
+  const std::filesystem::path folder = std::filesystem::current_path() / "page_pictures";
+  std::filesystem::create_directories(folder);
+  const zltest::ScopedTempFolder placement("placement");
+  PlacementColumnWidths widths((placement / "ZentraLog.ini").string());
+  ReportPagesData data = zltest::samplePagesData();
+  ReportPagesWidget widget(data, widths);
+  widget.resize(737, 330);
+  widget.show();
+  const char* names[] = {"general", "callstack", "modules", "processes", "assembler", "cpu"};
+  for (int tab = 0; tab < 6; ++tab) {
+    SCOPED_TRACE(names[tab]);
+    tabsOf(widget).setCurrentIndex(tab);
+    const QImage image = widget.grab().toImage();
+    EXPECT_TRUE(image.save(
+        QString::fromStdString((folder / (std::string("page_") + names[tab] + ".png")).string())));
+    PageFrame* page = shownPage(widget);
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->content().isVisible());
+    EXPECT_GT(page->content().width(), 600);
+    if (auto* box = qobject_cast<QTextEdit*>(&page->content())) {
+      EXPECT_FALSE(box->toPlainText().isEmpty());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zentralog
