@@ -1,6 +1,7 @@
 #include "tform1.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -257,6 +258,16 @@ void TForm1::FormClose() {
 }
 
 void TForm1::BitBtn4Click() {
+  close();
+}
+
+void TForm1::EndAsSair() {
+  // A box that refuses to close ends the loop: the window closes beneath it all the same.
+  while (QWidget* modal = QApplication::activeModalWidget()) {
+    if (!modal->close())
+      break;
+  }
+  // The last window closing ends the message loop with 0.
   close();
 }
 

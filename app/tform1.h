@@ -62,6 +62,10 @@ class TForm1 : public QWidget {
   void FormActivate();
   // Closing: closes the queries, posts a pending change ignoring any error, closes the list.
   void FormClose();
+  // Ends the program as "Sair" does, from whatever state it is in: open message boxes and
+  // dialogs of the program are closed as by Escape, then the window closes (FormClose), which
+  // as the last window ends the message loop with 0.
+  void EndAsSair();
 
   QPushButton* BitBtn1;
   QPushButton* BitBtn2;

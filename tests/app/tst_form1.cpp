@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <csignal>
 #include <stdexcept>
 
 #include "app_globals.h"
@@ -24,6 +25,7 @@
 #include "slot_guard.h"
 #include "tdbgrid.h"
 #include "tdm.h"
+#include "termination_signals.h"
 #include "tform1.h"
 
 namespace {
@@ -83,6 +85,8 @@ class tst_Form1 : public QObject {
   void closingPostsPendingEdit_data();
   void closingPostsPendingEdit();
   void gridMoveThatCannotPostIsReported();
+  void terminationSignalEndsAsSair_data();
+  void terminationSignalEndsAsSair();
   void startUpFailsWhenTheDatabaseCannotBeOpened();
   void escapingExceptionsReachTheCentralHandler();
 };
@@ -295,6 +299,41 @@ void tst_Form1::gridMoveThatCannotPostIsReported() {
            QStringList{QStringLiteral("Record not found or changed by another user")});
   // The change the database refused is dropped, not kept pending.
   QCOMPARE(list.changeCount(), 0);
+}
+
+void tst_Form1::terminationSignalEndsAsSair_data() {
+  QTest::addColumn<int>("signalNumber");
+  QTest::newRow("SIGTERM") << SIGTERM;
+  QTest::newRow("SIGINT") << SIGINT;
+  QTest::newRow("SIGHUP") << SIGHUP;
+}
+
+// The database client installed its own handlers when the fixture attached; the program's,
+// installed after that, decide: the edit left in the alter panel is stored and the window
+// closes, while the process goes on.
+void tst_Form1::terminationSignalEndsAsSair() {
+  QFETCH(int, signalNumber);
+  ProgramFixture program(seed());
+  QVERIFY2(program.ok(), qPrintable(program.error()));
+  TForm1& form = program.form();
+  TerminationSignals terminationSignals;
+  terminationSignals.install();
+  QObject::connect(&terminationSignals, &TerminationSignals::received, &form,
+                   [&form] { form.EndAsSair(); });
+  dbx::TClientDataSet& list = *program.dm().Especificacoes;
+  while (list.fieldByName(QStringLiteral("CODIGOESPEC")).asInteger() != 2)
+    list.next();
+  form.BitBtn2->click();
+  list.fieldByName(QStringLiteral("ESPECIFICACAO"))
+      .setAsString(QStringLiteral("Entre 95 e 105 KU"));
+
+  QCOMPARE(raise(signalNumber), 0);
+  QTRY_VERIFY(!form.isVisible());
+  QVERIFY(!list.active());
+  QCOMPARE(program.dialogs().seen().size(), 0);
+  QCOMPARE(program.database().rows(
+               QStringLiteral("select ESPECIFICACAO from ESPECIFICACOES where CODIGOESPEC = 2")),
+           QList<QStringList>{{"Entre 95 e 105 KU"}});
 }
 
 void tst_Form1::startUpFailsWhenTheDatabaseCannotBeOpened() {
