@@ -2,10 +2,6 @@
 // column widths, the owner-drawn colours, and a picture of every page.
 #include "reporter/pages/report_pages_widget.h"
 
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 #include <QHeaderView>
 #include <QImage>
@@ -15,7 +11,6 @@
 #include <QTest>
 #include <QTextEdit>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <map>
 
@@ -26,6 +21,7 @@
 #include "reporter/pages/tlist_view_items.h"
 #include "reporter/pages/tool_hand_off.h"
 #include "tests/reporter/pages/sample_pages.h"
+#include "tests/support/datagram_listener.h"
 #include "tests/support/scoped_temp_folder.h"
 
 namespace zentralog {
@@ -116,58 +112,48 @@ TEST(ReportPagesWidget, ColumnWidthsComeAndGo) {
   EXPECT_EQ(widths.stored[TColumnSet::kCallStack], (std::vector<int>{150, 92, 126, 126, 260, 61}));
 }
 
-// A datagram socket bound as the first tool's socket of a runtime folder.
-class ToolSocket {
- public:
-  explicit ToolSocket(const std::filesystem::path& folder)
-      : path_((folder / "ZentraLog0").string()), fd_(socket(AF_UNIX, SOCK_DGRAM, 0)) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path_.c_str(), sizeof address.sun_path - 1);
-    bound_ = bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-  }
-  ~ToolSocket() {
-    close(fd_);
-    unlink(path_.c_str());
-  }
-  bool bound() const { return bound_; }
-  ssize_t receiveSize() const {
-    char buffer[1024];
-    return recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+// The pages opened on the call stack, shown offscreen.
+class CallStackPage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    widget_.resize(737, 330);
+    widget_.show();
+    view_ = widget_.findChild<ReportListView*>();
+    ASSERT_NE(view_, nullptr);
   }
 
- private:
-  std::string path_;
-  int fd_;
-  bool bound_ = false;
+  static ReportPagesData callStackFirst() {
+    ReportPagesData data = zltest::samplePagesData();
+    data.initialPage = 1;
+    return data;
+  }
+
+  TestColumnWidths widths_;
+  ReportPagesWidget widget_{callStackFirst(), widths_};
+  ReportListView* view_ = nullptr;
 };
 
-TEST(ReportPagesWidget, ActivatingRows) {
+TEST_F(CallStackPage, ActivatingRows) {
   zltest::ScopedTempFolder folder("runtime");
-  const ToolSocket tool(folder.path());
+  const zltest::DatagramListener tool((folder / "ZentraLog0").string());
   ASSERT_TRUE(tool.bound());
   ASSERT_EQ(setenv("XDG_RUNTIME_DIR", folder.path().c_str(), 1), 0);
 
-  ReportPagesData data = zltest::samplePagesData();
-  data.initialPage = 1;
-  TestColumnWidths widths;
-  ReportPagesWidget widget(data, widths);
-  QSignalSpy handedOff(&widget, &ReportPagesWidget::callStackRowActivated);
-  auto* view = widget.findChild<ReportListView*>();
-  ASSERT_NE(view, nullptr);
+  QSignalSpy handedOff(&widget_, &ReportPagesWidget::callStackRowActivated);
+  ReportListView* view = view_;
   const TListViewItems& items = view->items();
 
   // A row with line 0: nothing is handed off and nothing toggles.
   emit view->activated(items.index(2, 0));
   EXPECT_EQ(handedOff.count(), 0);
   EXPECT_EQ(items.rowCount(), 10);
-  EXPECT_LT(tool.receiveSize(), 0);
+  EXPECT_TRUE(tool.receive().empty());
 
   // A row with a line reaches the listening tool.
   emit view->activated(items.index(1, 0));
   ASSERT_EQ(handedOff.count(), 1);
   EXPECT_EQ(handedOff[0][0].value<SourceLocation>().line, 128);
-  EXPECT_EQ(tool.receiveSize(), static_cast<ssize_t>(kToolRecordSize));
+  EXPECT_EQ(tool.receive().size(), kToolRecordSize);
 
   // A header toggles its group.
   emit view->activated(items.index(0, 0));
@@ -175,14 +161,8 @@ TEST(ReportPagesWidget, ActivatingRows) {
   unsetenv("XDG_RUNTIME_DIR");
 }
 
-TEST(ReportPagesWidget, ClickOnTheSignToggles) {
-  ReportPagesData data = zltest::samplePagesData();
-  data.initialPage = 1;
-  TestColumnWidths widths;
-  ReportPagesWidget widget(data, widths);
-  widget.resize(737, 330);
-  widget.show();
-  auto* view = widget.findChild<ReportListView*>();
+TEST_F(CallStackPage, ClickOnTheSignToggles) {
+  ReportListView* view = view_;
   const QRect header = view->visualRect(view->items().index(5, 0));
   const int indent = view->header()->sectionViewportPosition(0);
   QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
@@ -196,14 +176,8 @@ QColor pixel(const QImage& image, int x, int y) {
   return image.pixelColor(x, y);
 }
 
-TEST(ReportPagesWidget, ListColours) {
-  ReportPagesData data = zltest::samplePagesData();
-  data.initialPage = 1;
-  TestColumnWidths widths;
-  ReportPagesWidget widget(data, widths);
-  widget.resize(737, 330);
-  widget.show();
-  auto* view = widget.findChild<ReportListView*>();
+TEST_F(CallStackPage, ListColours) {
+  ReportListView* view = view_;
   view->setCurrentIndex(view->items().index(3, 0));
   const QImage image = view->viewport()->grab().toImage();
   const QRect header = view->visualRect(view->items().index(0, 0));

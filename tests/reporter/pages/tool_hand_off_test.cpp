@@ -1,49 +1,15 @@
 // The development-tool hand-off: its record, received by listening test sockets.
 #include "reporter/pages/tool_hand_off.h"
 
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 
+#include "tests/support/datagram_listener.h"
 #include "tests/support/scoped_temp_folder.h"
 
 namespace zentralog {
 namespace {
-
-// A datagram socket bound at a path, closed and removed with the object.
-class ListeningSocket {
- public:
-  explicit ListeningSocket(const std::string& path) : path_(path) {
-    fd_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-    bound_ =
-        fd_ >= 0 && bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-  }
-  ~ListeningSocket() {
-    close(fd_);
-    unlink(path_.c_str());
-  }
-
-  bool bound() const { return bound_; }
-  // The next datagram waiting, or an empty one when none is.
-  std::vector<std::uint8_t> receive() const {
-    std::vector<std::uint8_t> bytes(1024);
-    const ssize_t size = recv(fd_, bytes.data(), bytes.size(), MSG_DONTWAIT);
-    bytes.resize(size < 0 ? 0 : static_cast<std::size_t>(size));
-    return bytes;
-  }
-
- private:
-  std::string path_;
-  int fd_ = -1;
-  bool bound_ = false;
-};
 
 SourceLocation sampleLocation() {
   SourceLocation location;
@@ -73,8 +39,8 @@ TEST(ToolHandOff, RecordLayout) {
 
 TEST(ToolHandOff, ListeningSocketsReceiveTheRecord) {
   zltest::ScopedTempFolder folder("handoff");
-  const ListeningSocket first((folder / "ZentraLog0").string());
-  const ListeningSocket last((folder / "ZentraLog3").string());
+  const zltest::DatagramListener first((folder / "ZentraLog0").string());
+  const zltest::DatagramListener last((folder / "ZentraLog3").string());
   ASSERT_TRUE(first.bound());
   ASSERT_TRUE(last.bound());
 

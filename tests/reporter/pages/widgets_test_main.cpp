@@ -1,6 +1,6 @@
 // The widget tests run inside one QApplication, offscreen unless a platform is chosen.
-#include <QApplication>
 #include <gtest/gtest.h>
+#include <QApplication>
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
