@@ -80,7 +80,9 @@ bool TListViewItems::toggleHeader(int row, QPoint click, bool mustHitSign, int i
     shown_ = std::move(shown);
     endInsertRows();
   }
-  emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+  if (columnCount() > 0) {
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+  }
   return true;
 }
 

@@ -97,6 +97,38 @@ TEST(ReportPagesWidget, AbsentPageLeavesTheAreaEmpty) {
   EXPECT_EQ(tabsOf(widget).currentIndex(), 1);
 }
 
+// Data that arrived damaged or empty: no texts, no columns, rows wider or narrower than
+// their columns, text that is not a whole document.
+TEST(ReportPagesWidget, IncompleteDataStillShows) {
+  ReportPagesData data;
+  data.modulesAndProcesses = true;
+  data.cpuAndAssembler = true;
+  data.generalText = "ZentraLog 6.0.6\r\n  {unbalanced \\ text";
+  data.cpuText = "Registers:";
+  PageListRow header;
+  header.header = true;
+  header.headerText = "thread";
+  data.callStack.rows = {header, PageListRow{}};
+  data.callStack.rows[1].cells = {"a", "b", "c"};
+  data.modules.columns = {{"Handle", false}, {"Name", false}};
+  data.modules.rows = {PageListRow{}};
+  data.modules.rows[0].cells = {"only one"};
+  TestColumnWidths widths;
+  ReportPagesWidget widget(data, widths);
+  widget.resize(500, 300);
+  widget.show();
+  QTabBar& tabs = tabsOf(widget);
+  for (int tab = 0; tab < tabs.count(); ++tab) {
+    tabs.setCurrentIndex(tab);
+    EXPECT_FALSE(widget.grab().isNull());
+  }
+  tabs.setCurrentIndex(1);
+  auto* view = widget.findChild<ReportListView*>();
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(view->toggleHeader(0, {}, false));
+  EXPECT_EQ(view->items().rowCount(), 1);
+}
+
 TEST(ReportPagesWidget, ColumnWidthsComeAndGo) {
   TestColumnWidths widths;
   widths.stored[TColumnSet::kCallStack] = {150, 92, 126, 126, 200, 61};
