@@ -208,6 +208,18 @@ QColor pixel(const QImage& image, int x, int y) {
   return image.pixelColor(x, y);
 }
 
+// Whether some pixel of `rect` in `image` has exactly `colour`.
+bool holdsColour(const QImage& image, const QRect& rect, const QColor& colour) {
+  for (int y = rect.top(); y <= rect.bottom(); ++y) {
+    for (int x = rect.left(); x <= rect.right(); ++x) {
+      if (image.pixelColor(x, y) == colour) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 TEST_F(CallStackPage, ListColours) {
   ReportListView* view = view_;
   view->setCurrentIndex(view->items().index(3, 0));
@@ -226,6 +238,16 @@ TEST_F(CallStackPage, ListColours) {
   const int left = view->header()->sectionViewportPosition(0);
   EXPECT_EQ(pixel(image, left + view->indentStep() - 1, nested.bottom()), QColor(Qt::white));
   EXPECT_EQ(pixel(image, left + 300, nested.bottom()), QColor(123, 164, 224));
+
+  // Header texts by colour kind: maroon for the exception thread, navy for a running thread,
+  // grey for a creator's stack copy; the other kind's colours appear in none of them.
+  const QRect running = view->visualRect(view->items().index(5, 0));
+  const auto textOf = [&](const QRect& row) { return row.adjusted(0, 0, 0, -2); };
+  EXPECT_TRUE(holdsColour(image, textOf(header), QColor(128, 0, 0)));
+  EXPECT_FALSE(holdsColour(image, textOf(header), QColor(0, 0, 128)));
+  EXPECT_TRUE(holdsColour(image, textOf(running), QColor(0, 0, 128)));
+  EXPECT_FALSE(holdsColour(image, textOf(running), QColor(128, 0, 0)));
+  EXPECT_TRUE(holdsColour(image, textOf(nested), QColor(96, 96, 96)));
 }
 
 // Renders every page, with the placement file's default column widths, into the build
@@ -254,6 +276,13 @@ TEST(ReportPagesWidget, PicturesOfEveryPage) {
       EXPECT_FALSE(box->toPlainText().isEmpty());
     }
   }
+  // The call stack with its first thread collapsed and a row selected.
+  tabsOf(widget).setCurrentIndex(1);
+  auto* view = widget.findChild<ReportListView*>();
+  ASSERT_TRUE(view->toggleHeader(0, {}, false));
+  view->setCurrentIndex(view->items().index(3, 0));
+  EXPECT_TRUE(widget.grab().save(
+      QString::fromStdString((folder / "page_callstack_collapsed.png").string())));
 }
 
 }  // namespace
