@@ -17,11 +17,20 @@ struct ImportSlot {
   std::string versionFile;
 };
 
-// Every JUMP_SLOT and GLOB_DAT slot of the loaded object whose handle (load bias plus its
-// lowest load segment, as in LoadedModule) is `handle`. False when no loaded object has that
-// handle or the object has no dynamic symbol table. Takes the loader's lock: not for
-// signal handlers.
-bool enumerateImportSlots(std::uintptr_t handle, std::vector<ImportSlot>& slots);
+// Which relocated pointers of an object count as its slots.
+enum class SlotKinds {
+  // JUMP_SLOT and GLOB_DAT relocations: the object's imports.
+  kImports,
+  // Those, and the 64-bit absolute pointers to a symbol without addend (R_X86_64_64), such
+  // as the pointer to the personality routine that the frame descriptions name.
+  kImportsAndSymbolPointers,
+};
+
+// Every slot of `kinds` of the loaded object whose handle (load bias plus its lowest load
+// segment, as in LoadedModule) is `handle`. False when no loaded object has that handle or
+// the object has no dynamic symbol table. Takes the loader's lock: not for signal handlers.
+bool enumerateImportSlots(std::uintptr_t handle, std::vector<ImportSlot>& slots,
+                          SlotKinds kinds = SlotKinds::kImports);
 
 // The address of `symbol` as exported by the loaded object whose file name (full path or
 // base name) is `moduleName`; nullptr when that object is not loaded or does not export

@@ -28,6 +28,7 @@ struct DynamicTables {
 struct SearchContext {
   std::uintptr_t handle;
   std::vector<ImportSlot>* slots;
+  SlotKinds kinds;
   bool found = false;
   bool hasSymbols = false;
 };
@@ -114,16 +115,24 @@ std::string versionFileOf(const DynamicTables& tables, std::size_t symbolIndex) 
   return {};
 }
 
+bool isSlot(const ElfW(Rela) & relocation, SlotKinds kinds) {
+  const auto type = ELF64_R_TYPE(relocation.r_info);
+  if (type == R_X86_64_JUMP_SLOT || type == R_X86_64_GLOB_DAT) {
+    return true;
+  }
+  return kinds == SlotKinds::kImportsAndSymbolPointers && type == R_X86_64_64 &&
+         relocation.r_addend == 0;
+}
+
 void collectSlots(const DynamicTables& tables, const ElfW(Rela) * relocations, std::size_t size,
-                  std::uintptr_t bias, std::vector<ImportSlot>& slots) {
+                  std::uintptr_t bias, SlotKinds kinds, std::vector<ImportSlot>& slots) {
   if (relocations == nullptr) {
     return;
   }
   for (std::size_t n = 0; n < size / sizeof(ElfW(Rela)); ++n) {
     const ElfW(Rela)& relocation = relocations[n];
-    const auto type = ELF64_R_TYPE(relocation.r_info);
     const auto symbolIndex = ELF64_R_SYM(relocation.r_info);
-    if ((type != R_X86_64_JUMP_SLOT && type != R_X86_64_GLOB_DAT) || symbolIndex == 0) {
+    if (!isSlot(relocation, kinds) || symbolIndex == 0) {
       continue;
     }
     ImportSlot slot;
@@ -146,16 +155,16 @@ int collectFromObject(dl_phdr_info* info, size_t, void* data) {
   }
   context->hasSymbols = true;
   collectSlots(tables, tables.pltRelocations, tables.pltRelocationsSize, info->dlpi_addr,
-               *context->slots);
-  collectSlots(tables, tables.relocations, tables.relocationsSize, info->dlpi_addr,
+               context->kinds, *context->slots);
+  collectSlots(tables, tables.relocations, tables.relocationsSize, info->dlpi_addr, context->kinds,
                *context->slots);
   return 1;
 }
 
 }  // namespace
 
-bool enumerateImportSlots(std::uintptr_t handle, std::vector<ImportSlot>& slots) {
-  SearchContext context{handle, &slots};
+bool enumerateImportSlots(std::uintptr_t handle, std::vector<ImportSlot>& slots, SlotKinds kinds) {
+  SearchContext context{handle, &slots, kinds};
   dl_iterate_phdr(collectFromObject, &context);
   return context.found && context.hasSymbols;
 }

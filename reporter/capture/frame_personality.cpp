@@ -8,9 +8,6 @@
 #include "reporter/capture/dwarf_pointer_reader.h"
 #include "reporter/capture/unwinder_lookup.h"
 
-extern "C" _Unwind_Reason_Code __gxx_personality_v0(int, _Unwind_Action, _Unwind_Exception_Class,
-                                                    _Unwind_Exception*, _Unwind_Context*);
-
 namespace zentralog {
 
 namespace {

@@ -3,7 +3,14 @@
 #ifndef REPORTER_CAPTURE_FRAME_PERSONALITY_H_
 #define REPORTER_CAPTURE_FRAME_PERSONALITY_H_
 
+#include <unwind.h>
+
 #include <cstdint>
+
+// The C++ personality routine: the program's own definition where it links the
+// interposing definitions, else the C++ library's.
+extern "C" _Unwind_Reason_Code __gxx_personality_v0(int, _Unwind_Action, _Unwind_Exception_Class,
+                                                    _Unwind_Exception*, _Unwind_Context*);
 
 namespace zentralog {
 

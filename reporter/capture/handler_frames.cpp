@@ -15,7 +15,7 @@ namespace zentralog {
 
 namespace {
 
-std::atomic<uint64_t> g_walks{0};
+std::atomic<uint64_t> g_judgements{0};
 
 struct Walk {
   const ThrownException* thrown;
@@ -24,17 +24,44 @@ struct Walk {
   HandlerVerdict verdict;
 };
 
+// The instruction the frame at `context` executes: inside the call it made.
+uintptr_t frameInstruction(_Unwind_Context* context) {
+  int beforeInstruction = 0;
+  const uintptr_t ip = _Unwind_GetIPInfo(context, &beforeInstruction);
+  return beforeInstruction ? ip : ip - 1;
+}
+
+bool isThreadBodyGuard(uintptr_t regionStart) {
+  return regionStart == reinterpret_cast<uintptr_t>(&zlGuardedThreadBody);
+}
+
+// Settles `verdict` on its first catching frame, of `kind`, whose code starts at
+// `regionStart`. A thread body's guard raises what it catches again: the exception
+// escapes the thread body and, caught by nothing else, is the guard's to report. An entry
+// point that turns the exception into a result code catches it only to swallow it: that
+// is reported too.
+void settleOnFirstCatch(HandlerVerdict& verdict, uintptr_t regionStart, HandlerFrameKind kind) {
+  if (isThreadBodyGuard(regionStart)) {
+    verdict.catchKind = CatchKind::kThreadCatchAll;
+    return;
+  }
+  verdict.catchingFrames = 1;
+  if (isResultCodeBoundary(regionStart)) {
+    verdict.firstKind = HandlerFrameKind::kSafecall;
+    verdict.catchKind = CatchKind::kSafecall;
+    return;
+  }
+  verdict.handled = true;
+  verdict.firstKind = kind;
+}
+
 _Unwind_Reason_Code judgeFrame(_Unwind_Context* context, void* argument) {
   Walk& walk = *static_cast<Walk*>(argument);
   const auto* lsda = static_cast<const uint8_t*>(_Unwind_GetLanguageSpecificData(context));
   if (lsda == nullptr) {
     return _URC_NO_REASON;
   }
-  int beforeInstruction = 0;
-  uintptr_t ip = _Unwind_GetIPInfo(context, &beforeInstruction);
-  if (!beforeInstruction) {
-    --ip;
-  }
+  const uintptr_t ip = frameInstruction(context);
   const uintptr_t regionStart = _Unwind_GetRegionStart(context);
   HandlerVerdict& verdict = walk.verdict;
   HandlerFrameKind kind = HandlerFrameKind::kNone;
@@ -54,29 +81,17 @@ _Unwind_Reason_Code judgeFrame(_Unwind_Context* context, void* argument) {
       kind = HandlerFrameKind::kCatchByClass;
       break;
   }
-  // A thread body's guard raises what it catches again: the exception escapes the thread
-  // body. Caught by nothing else, it is the guard's to report.
-  if (regionStart == reinterpret_cast<uintptr_t>(&zlGuardedThreadBody)) {
-    if (verdict.catchingFrames == 0) {
-      verdict.catchKind = CatchKind::kThreadCatchAll;
-    }
+  if (verdict.catchingFrames == 0) {
+    settleOnFirstCatch(verdict, regionStart, kind);
+    // Unless every catching frame is counted, the first one settles the verdict, as it
+    // settles the unwinder's search: the frames above it are not read.
+    return walk.countEveryCatchingFrame && verdict.handled ? _URC_NO_REASON : _URC_NORMAL_STOP;
+  }
+  if (isThreadBodyGuard(regionStart)) {
     return _URC_NORMAL_STOP;
   }
-  if (++verdict.catchingFrames > 1) {
-    return _URC_NO_REASON;
-  }
-  // The first catching frame settles the verdict, as it settles the unwinder's search:
-  // unless every catching frame is counted, the frames above it are not read. An entry
-  // point that turns the exception into a result code catches it only to swallow it: that
-  // is reported.
-  if (isResultCodeBoundary(regionStart)) {
-    verdict.firstKind = HandlerFrameKind::kSafecall;
-    verdict.catchKind = CatchKind::kSafecall;
-    return _URC_NORMAL_STOP;
-  }
-  verdict.handled = true;
-  verdict.firstKind = kind;
-  return walk.countEveryCatchingFrame ? _URC_NO_REASON : _URC_NORMAL_STOP;
+  ++verdict.catchingFrames;
+  return _URC_NO_REASON;
 }
 
 }  // namespace
@@ -89,7 +104,7 @@ HandlerVerdict IsHandledByApplication(const ThrownException& thrown, uintptr_t a
   if (verdictCache().lookup(key, verdict)) {
     return verdict;
   }
-  g_walks.fetch_add(1, std::memory_order_relaxed);
+  g_judgements.fetch_add(1, std::memory_order_relaxed);
   Walk walk{&thrown, startupOrShutdown, {}};
   _Unwind_Backtrace(judgeFrame, &walk);
   // While starting up or shutting down, a single catching frame is not enough: the
@@ -129,8 +144,28 @@ VerdictCache& verdictCache() {
   return *cache;
 }
 
-uint64_t handlerFrameWalks() {
-  return g_walks.load(std::memory_order_relaxed);
+HandlerVerdict judgeHandlerFrame(const ThrownException& thrown, _Unwind_Context* context) {
+  g_judgements.fetch_add(1, std::memory_order_relaxed);
+  HandlerVerdict verdict;
+  const auto* lsda = static_cast<const uint8_t*>(_Unwind_GetLanguageSpecificData(context));
+  const uintptr_t regionStart = _Unwind_GetRegionStart(context);
+  LsdaFrameVerdict answer = LsdaFrameVerdict::kUnreadable;
+  if (lsda != nullptr) {
+    answer = classifyLsdaFrame(lsda, regionStart, frameInstruction(context), *thrown.type,
+                               thrown.object);
+  }
+  if (answer == LsdaFrameVerdict::kTerminate) {
+    return verdict;
+  }
+  // A table this reader does not take apart still has a handler, as the runtime found.
+  settleOnFirstCatch(verdict, regionStart,
+                     answer == LsdaFrameVerdict::kCatchAll ? HandlerFrameKind::kCatchAll
+                                                           : HandlerFrameKind::kCatchByClass);
+  return verdict;
+}
+
+uint64_t handlerJudgements() {
+  return g_judgements.load(std::memory_order_relaxed);
 }
 
 }  // namespace zentralog

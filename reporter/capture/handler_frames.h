@@ -2,6 +2,8 @@
 #ifndef REPORTER_CAPTURE_HANDLER_FRAMES_H_
 #define REPORTER_CAPTURE_HANDLER_FRAMES_H_
 
+#include <unwind.h>
+
 #include <cstdint>
 
 #include "reporter/capture/handler_verdict.h"
@@ -31,11 +33,19 @@ HandlerVerdict IsHandledByApplication(const ThrownException& thrown, uintptr_t a
 // `stackPosition` of 0 (unknown) no chain is read. Signal-safe.
 uintptr_t handlerAnchor(uintptr_t stackPosition, uintptr_t framePointer, uintptr_t stackTop);
 
+// The verdict on `thrown` when the unwinder's search phase found its handler in the frame
+// at `context`, judged from that frame alone: not handled when the frame would terminate
+// (a `noexcept` frame, an exception specification that rejects the type), when it is the
+// thread body guard's catch-all (catch kind 2) or lies in a result-code boundary (catch
+// kind 1); otherwise handled, with the kind of the catching clause. Reads the frame's
+// exception table only; takes no lock.
+HandlerVerdict judgeHandlerFrame(const ThrownException& thrown, _Unwind_Context* context);
+
 // The process's verdict cache.
 VerdictCache& verdictCache();
 
-// How many frame walks IsHandledByApplication has done (cache misses).
-uint64_t handlerFrameWalks();
+// How many verdicts were judged without the cache, by a walk or by judgeHandlerFrame.
+uint64_t handlerJudgements();
 
 }  // namespace zentralog
 

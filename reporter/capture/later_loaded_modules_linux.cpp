@@ -115,7 +115,9 @@ std::vector<Redirection> redirectionsOf(std::span<const InterposedFunction> func
 // leads anywhere else, the module's own definition for instance, is left alone.
 void redirect(const platform::LoadedModule& module, std::span<const Redirection> redirections) {
   std::vector<platform::ImportSlot> slots;
-  if (!platform::enumerateImportSlots(module.handle, slots)) {
+  // The personality pointer of the frame descriptions is a plain data pointer.
+  if (!platform::enumerateImportSlots(module.handle, slots,
+                                      platform::SlotKinds::kImportsAndSymbolPointers)) {
     return;
   }
   for (const platform::ImportSlot& slot : slots) {

@@ -17,7 +17,8 @@ struct InterposedFunction {
 };
 
 // For every module loaded since the last call: points its import slots of `functions`
-// that lead to the function a definition forwards to at the definition, and adds the
+// (and its plain data pointers to them) that lead to the function a definition forwards
+// to at the definition, and adds the
 // ranges of the registered result-code sections it holds; the ranges of modules unloaded
 // since are removed first. Only modules of the main link-map namespace are touched: one
 // of another namespace has its own copies of the libraries. Does nothing while capture is

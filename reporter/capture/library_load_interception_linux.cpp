@@ -19,6 +19,7 @@
 #include <string>
 
 #include "reporter/capture/caller_library_search_linux.h"
+#include "reporter/capture/frame_personality.h"
 #include "reporter/capture/later_loaded_modules_linux.h"
 #include "reporter/capture/real_function_linux.h"
 
@@ -57,6 +58,7 @@ void attachLoadedModules() {
       {"dlopen", definition(&dlopen)},
       {"exit", definition(&exit)},
       {"__cxa_end_catch", definition(&__cxxabiv1::__cxa_end_catch)},
+      {"__gxx_personality_v0", definition(&__gxx_personality_v0)},
   };
   zentralog::attachNewlyLoadedModules(functions);
 }

@@ -11,6 +11,7 @@
 #include "reporter/capture/capture_thread_state.h"
 #include "reporter/capture/class_chain.h"
 #include "reporter/capture/handler_frames.h"
+#include "reporter/capture/process_phases.h"
 #include "reporter/capture/raise_stack_copy.h"
 #include "reporter/capture/runtime_library_code_linux.h"
 #include "reporter/capture/thrown_exception.h"
@@ -72,8 +73,43 @@ class ScopedRaiseCheck final {
   int errno_;
 };
 
-void runRaiseCheck(CaptureThreadState& state, const ThrownException& thrown,
-                   const RaiseOrigin& origin) {
+// A checked raise whose verdict is still open: what delivering it to the sink needs.
+struct PendingRaise {
+  ThrownException thrown;
+  RaiseOrigin origin{};
+  // The raise position in the thread's stack, 0 when it lies elsewhere.
+  uintptr_t stackPosition = 0;
+  int32_t threadId = 0;
+  VerdictKey key;
+};
+
+// The raise whose verdict the unwinder's search phase gives, on this thread: set before
+// the real raise, taken by the first search answer or by the raise's return. A raise
+// checked meanwhile on the same thread (one inside a signal handler) replaces it; the
+// replaced one then stays unjudged and counts as handled. Constant-initialised.
+struct WatchedRaise {
+  const _Unwind_Exception* header = nullptr;
+  PendingRaise raise;
+};
+thread_local WatchedRaise t_watched;
+
+void reportUnhandled(CaptureThreadState& state, const PendingRaise& raise,
+                     const HandlerVerdict& verdict) {
+  if (state.faultStackPosition == 0) {
+    state.faultStackPosition = raise.stackPosition;
+  }
+  const CapturedException captured(
+      CaptureOrigin::kRaise, raise.thrown, raise.origin.address, raise.origin.isCall,
+      verdict.catchKind, raise.origin.hasContext ? &state.savedContext : nullptr,
+      raise.stackPosition, raise.stackPosition != 0 ? state.stackTop : 0, raise.threadId);
+  deliverCapturedException(captured);
+}
+
+// Does the raise's bookkeeping (last raised, the stack copy, the listener) and settles
+// its verdict from the cache, or by a walk while the process starts up or shuts down.
+// Otherwise leaves the verdict to the raise's search phase.
+void runRaiseCheck(CaptureThreadState& state, const _Unwind_Exception* header,
+                   const ThrownException& thrown, const RaiseOrigin& origin) {
   recordLastRaised(thrown.object, origin);
   state.lastRaiseAddress = origin.address;
   state.lastRaiseIsCall = origin.isCall;
@@ -99,19 +135,43 @@ void runRaiseCheck(CaptureThreadState& state, const ThrownException& thrown,
   raiseStackCopy().capture(stackPosition, state.stackTop, threadId, origin.address);
   announceCheckedRaise(threadId);
 
-  const HandlerVerdict verdict = IsHandledByApplication(
-      thrown, origin.address, handlerAnchor(stackPosition, origin.framePointer, state.stackTop));
-  if (verdict.handled) {
+  const uintptr_t anchor = handlerAnchor(stackPosition, origin.framePointer, state.stackTop);
+  const PendingRaise raise{
+      thrown, origin, stackPosition, threadId,
+      VerdictKey{thrown.type, origin.address, anchor, isInitialisationOrFinalisation()}};
+  HandlerVerdict verdict;
+  if (raise.key.startupOrShutdown) {
+    // Every catching frame is counted then, which the search phase does not do.
+    verdict = IsHandledByApplication(thrown, origin.address, anchor);
+  } else if (!verdictCache().lookup(raise.key, verdict)) {
+    t_watched = {header, raise};
     return;
   }
-  if (state.faultStackPosition == 0) {
-    state.faultStackPosition = stackPosition;
+  if (!verdict.handled) {
+    reportUnhandled(state, raise, verdict);
   }
-  const CapturedException captured(CaptureOrigin::kRaise, thrown, origin.address, origin.isCall,
-                                   verdict.catchKind,
-                                   origin.hasContext ? &state.savedContext : nullptr, stackPosition,
-                                   stackPosition != 0 ? state.stackTop : 0, threadId);
-  deliverCapturedException(captured);
+}
+
+// Settles the watched raise of `header` with `judge(raise)`: stores the verdict and hands
+// an unhandled exception to the sink. Nothing when `header` is not the watched raise.
+template <typename Judge>
+void settleWatchedRaise(const _Unwind_Exception* header, Judge judge) {
+  if (header == nullptr || t_watched.header != header) {
+    return;
+  }
+  t_watched.header = nullptr;
+  CaptureThreadState& state = currentCaptureThreadState();
+  uint8_t idle = 0;
+  if (!state.raiseGuard.compare_exchange_strong(idle, 1, std::memory_order_acquire)) {
+    return;
+  }
+  ScopedRaiseCheck scope(state);
+  const PendingRaise raise = t_watched.raise;
+  const HandlerVerdict verdict = judge(raise);
+  verdictCache().store(raise.key, verdict);
+  if (!verdict.handled) {
+    reportUnhandled(state, raise, verdict);
+  }
 }
 
 // The frame that called into the runtime library, found by walking up from the raise.
@@ -184,6 +244,7 @@ void noteLibraryRaise(void* object, uintptr_t returnAddress, const RaisingRegist
 
 void checkUnwinderRaise(const _Unwind_Exception* header, uintptr_t callerReturnAddress,
                         uintptr_t callerStackPosition, uintptr_t callerFramePointer) {
+  t_watched.header = nullptr;
   if (!isCaptureActive()) {
     return;
   }
@@ -201,7 +262,17 @@ void checkUnwinderRaise(const _Unwind_Exception* header, uintptr_t callerReturnA
   if (!readThrownException(header, thrown)) {
     return;
   }
-  runRaiseCheck(state, thrown, origin);
+  runRaiseCheck(state, header, thrown, origin);
+}
+
+void judgeSearchHandler(const _Unwind_Exception* header, _Unwind_Context* context) {
+  settleWatchedRaise(header, [context](const PendingRaise& raise) {
+    return judgeHandlerFrame(raise.thrown, context);
+  });
+}
+
+void finishUnwinderRaise(const _Unwind_Exception* header) {
+  settleWatchedRaise(header, [](const PendingRaise&) { return HandlerVerdict{}; });
 }
 
 LastRaised lastRaised() {

@@ -35,12 +35,28 @@ void noteLibraryRaise(void* object, uintptr_t returnAddress, const RaisingRegist
 // code that called the unwinder, used when no library raise or fault was recorded first
 // (`std::rethrow_exception`). Skips the check when capture is inactive, for a foreign
 // exception, while a check already runs on this thread, and for exceptions descending
-// from a class named "EAbort". Preserves errno. Runs on the raising thread, for a fault
-// inside the fault handler's throw on the alternate signal stack; it takes the locks of
-// the raise stack copy, the verdict cache and the thread registry, and may allocate once
-// per thread (its stack bounds).
+// from a class named "EAbort". Records the raise and copies the stack; a verdict in the
+// cache (or, while the process starts up or shuts down, a walk of the frames) settles the
+// raise at once, else the raise's own search phase settles it (judgeSearchHandler,
+// finishUnwinderRaise). Preserves errno. Runs on the raising thread, for a fault inside
+// the fault handler's throw on the alternate signal stack; it takes the locks of the raise
+// stack copy, the verdict cache and the thread registry, and may allocate once per thread
+// (its stack bounds).
 void checkUnwinderRaise(const _Unwind_Exception* header, uintptr_t callerReturnAddress,
                         uintptr_t callerStackPosition, uintptr_t callerFramePointer);
+
+// Told by the C++ personality routine that the search phase of the raise of `header`
+// found its handler in the frame at `context`. When that raise waits for its verdict on
+// this thread, judges the frame (judgeHandlerFrame), stores the verdict in the cache and
+// hands an exception that no handler of the application keeps to the capture sink, while
+// the frames of the raise are still intact. Otherwise does nothing. Runs inside the
+// unwinder's search on the raising thread; preserves errno.
+void judgeSearchHandler(const _Unwind_Exception* header, _Unwind_Context* context);
+
+// Called when the real unwinder raise of `header` returns, which it does only when its
+// search found no handler: a raise waiting for its verdict is not handled, and goes to
+// the capture sink. Preserves errno.
+void finishUnwinderRaise(const _Unwind_Exception* header);
 
 // The last raised exception of the process, for handlers that receive no object.
 struct LastRaised {

@@ -55,7 +55,11 @@ _Unwind_Reason_Code _Unwind_RaiseException(_Unwind_Exception* header) {
   zentralog::checkUnwinderRaise(header, reinterpret_cast<uintptr_t>(__builtin_return_address(0)),
                                 frame + 2 * sizeof(uintptr_t),
                                 *reinterpret_cast<uintptr_t*>(frame));
-  return zentralog::realFunction(g_unwinderRaise, "_Unwind_RaiseException")(header);
+  const _Unwind_Reason_Code code =
+      zentralog::realFunction(g_unwinderRaise, "_Unwind_RaiseException")(header);
+  // The real raise returns only when its search found no handler.
+  zentralog::finishUnwinderRaise(header);
+  return code;
 }
 
 [[noreturn]] void __cxa_throw(void* object, std::type_info* type, void (*destructor)(void*)) {

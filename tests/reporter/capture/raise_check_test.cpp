@@ -157,7 +157,7 @@ class RaiseCheckTest : public testing::Test {
 using RaiseCheckDeathTest = RaiseCheckTest;
 
 TEST_F(RaiseCheckTest, CaughtExceptionsReachNoSink) {
-  const uint64_t walksBefore = handlerFrameWalks();
+  const uint64_t walksBefore = handlerJudgements();
   try {
     raiseRuntimeError();
   } catch (const std::runtime_error&) {
@@ -183,7 +183,7 @@ TEST_F(RaiseCheckTest, CaughtExceptionsReachNoSink) {
   } catch (const std::runtime_error&) {
   }
   EXPECT_EQ(g_captures, 0);
-  EXPECT_GT(handlerFrameWalks(), walksBefore);
+  EXPECT_GT(handlerJudgements(), walksBefore);
   // The rethrow was the last raise.
   const LastRaised last = lastRaised();
   EXPECT_TRUE(last.returnAddress);
@@ -272,14 +272,37 @@ TEST_F(RaiseCheckTest, ExceptionSwallowedIntoAResultCodeIsCapturedWithKindOne) {
   EXPECT_EQ(g_lastCatchKind, CatchKind::kSafecall);
 }
 
+// The verdict of a swallowed raise comes while the unwinder still searches for its
+// handler: a sink that raises and catches on its own meanwhile must leave that search, and
+// its own raise, alone.
+TEST_F(RaiseCheckTest, SinkRaisingWhileTheRaiseIsJudgedLeavesBothRaisesAlone) {
+  ASSERT_TRUE(addResultCodeBoundary(reinterpret_cast<uintptr_t>(__start_zl_test_boundary),
+                                    reinterpret_cast<uintptr_t>(__stop_zl_test_boundary)));
+  installCaptureSink([](const CapturedException& captured) {
+    ++g_captures;
+    g_lastCatchKind = captured.catchKind;
+    try {
+      raiseRuntimeError();
+    } catch (const std::runtime_error&) {
+    }
+  });
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "judged by the search" : "cached verdict");
+    g_captures = 0;
+    EXPECT_EQ(callReturningCode(), 1);
+    EXPECT_EQ(g_captures, 1);
+    EXPECT_EQ(g_lastCatchKind, CatchKind::kSafecall);
+  }
+}
+
 TEST_F(RaiseCheckTest, InactiveCaptureOnlyForwards) {
   setCaptureActive(false);
-  const uint64_t walksBefore = handlerFrameWalks();
+  const uint64_t walksBefore = handlerJudgements();
   try {
     raiseRuntimeError();
   } catch (const std::runtime_error&) {
   }
-  EXPECT_EQ(handlerFrameWalks(), walksBefore);
+  EXPECT_EQ(handlerJudgements(), walksBefore);
 }
 
 // Judges a thrown object from inside the frames that call this, as a raise there would be.
@@ -431,9 +454,9 @@ TEST_F(RaiseCheckTest, VerdictCacheSkipsTheWalkForARepeatedRaise) {
                {0, 1}};
   for (size_t i = 0; i < std::size(steps); ++i) {
     SCOPED_TRACE(i);
-    const uint64_t before = handlerFrameWalks();
+    const uint64_t before = handlerJudgements();
     raiseAndCatch(sites[steps[i].site]);
-    EXPECT_EQ(handlerFrameWalks() - before, steps[i].walks);
+    EXPECT_EQ(handlerJudgements() - before, steps[i].walks);
   }
 }
 
@@ -443,9 +466,9 @@ TEST_F(RaiseCheckTest, VerdictCacheSkipsTheWalkForARepeatedRaise) {
 
 TEST_F(RaiseCheckTest, VerdictCacheTellsCallPathsApart) {
   raiseAndCatch(raiseFromSite<20>);
-  const uint64_t walks = handlerFrameWalks();
+  const uint64_t walks = handlerJudgements();
   raiseAndCatchDeeper(raiseFromSite<20>);
-  EXPECT_EQ(handlerFrameWalks(), walks + 1);
+  EXPECT_EQ(handlerJudgements(), walks + 1);
 }
 
 [[gnu::noinline]] void raiseAndCatchInTwoFrames(void (*raise)()) {
