@@ -4,8 +4,9 @@
 
 #include <QString>
 
-// Four specifications, in list order: 4 Densidade, 3 Viscosidade "Entre 80 e 90 KU",
-// 2 Viscosidade "Entre 90 e 100 KU", 1 pH "Entre 6 e 7" (upper case sorts first).
+// Four specifications, in list order: 4 Densidade, 1 pH "Entre 6 e 7", 3 Viscosidade
+// "Entre 80 e 90 KU", 2 Viscosidade "Entre 90 e 100 KU" (letter case matters only between
+// otherwise equal names).
 inline QString specificationRows() {
   return QStringLiteral(
       "INSERT INTO ESPECIFICACOES VALUES (1, 'pH', 'Entre 6 e 7');\n"

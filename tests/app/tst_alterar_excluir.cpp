@@ -23,7 +23,7 @@
 
 namespace {
 
-// Rows in list order: 4 Densidade, 3 and 2 Viscosidade, 1 pH. Specification 1 is used by two
+// Rows in list order: 4 Densidade, 1 pH, 3 and 2 Viscosidade. Specification 1 is used by two
 // products, 3 by a product without a name, 2 and 4 by none.
 QString seed() {
   return specificationRows() + QStringLiteral(
@@ -35,9 +35,9 @@ QString seed() {
                                    "INSERT INTO ENSAIOS VALUES ('P3', 3);\n");
 }
 
-constexpr int kRowOfCode1 = 3;
-constexpr int kRowOfCode2 = 2;
-constexpr int kRowOfCode3 = 1;
+constexpr int kRowOfCode1 = 1;
+constexpr int kRowOfCode2 = 3;
+constexpr int kRowOfCode3 = 2;
 
 QString storedText(ProgramFixture& program, const QString& code) {
   const QList<QStringList> rows = program.database().rows(

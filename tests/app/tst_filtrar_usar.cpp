@@ -21,7 +21,7 @@
 
 namespace {
 
-// Rows in list order: 5 D'água, 4 Densidade, 3 and 2 Viscosidade, 1 pH.
+// Rows in list order: 5 D'água, 4 Densidade, 1 pH, 3 and 2 Viscosidade.
 QString seed() {
   return specificationRows() +
          QStringLiteral(
@@ -30,8 +30,8 @@ QString seed() {
              "INSERT INTO COMPONEN VALUES ('ABCDEFGHIJKLMNO', 'Esmalte sintético');\n");
 }
 
-constexpr int kRowOfCode1 = 4;
-constexpr int kRowOfCode3 = 2;
+constexpr int kRowOfCode1 = 2;
+constexpr int kRowOfCode3 = 3;
 constexpr int kRowOfCode5 = 0;
 
 QStringList listedTests(dbx::TClientDataSet& list) {
@@ -50,6 +50,7 @@ class tst_FiltrarUsar : public QObject {
   void enterFiltersByTheCurrentRowsTest_data();
   void enterFiltersByTheCurrentRowsTest();
   void typingOneLetterFiltersAtOnce();
+  void listSortsAsPeopleReadAndFiltersExactly();
   void choosingAnEntryWithTheKeyboardFilters();
   void includingAnotherTestWhileFilteredHidesTheNewRow();
   void assigningTwiceWarnsTheSecondTime();
@@ -90,7 +91,7 @@ void tst_FiltrarUsar::enterFiltersByTheCurrentRowsTest() {
   QStringList items;
   for (int i = 0; i < panel.ComboBox2->count(); ++i)
     items.append(panel.ComboBox2->itemText(i));
-  QCOMPARE(items, (QStringList{"D'água", "Densidade", "Viscosidade", "pH"}));
+  QCOMPARE(items, (QStringList{"D'água", "Densidade", "pH", "Viscosidade"}));
   QVERIFY(!form.BitBtn7->isEnabled());
   // Filling the list is no change by the user: nothing is filtered yet.
   QCOMPARE(program.statements(), QStringList{expected::testNames()});
@@ -112,6 +113,25 @@ void tst_FiltrarUsar::enterFiltersByTheCurrentRowsTest() {
   QCOMPARE(form.BitBtn7->text(), QStringLiteral("Filtrar"));
   QCOMPARE(list.recordCount(), 5);
   QCOMPARE(program.dialogs().texts(), QStringList());
+}
+
+void tst_FiltrarUsar::listSortsAsPeopleReadAndFiltersExactly() {
+  ProgramFixture program(
+      QStringLiteral("INSERT INTO ESPECIFICACOES VALUES (1, 'Viscosidade', 'Entre 80 e 90 KU');\n"
+                     "INSERT INTO ESPECIFICACOES VALUES (2, 'pH (puro)', 'Entre 6 e 7');\n"
+                     "INSERT INTO ESPECIFICACOES VALUES (3, 'Ácido', 'Ausente');\n"
+                     "INSERT INTO ESPECIFICACOES VALUES (4, 'Verniz', 'Brilhante');\n"
+                     "INSERT INTO ESPECIFICACOES VALUES (5, 'PH (puro)', 'Entre 5 e 6');\n"));
+  QVERIFY2(program.ok(), qPrintable(program.error()));
+  dbx::TClientDataSet& list = *program.dm().Especificacoes;
+  QCOMPARE(listedTests(list),
+           (QStringList{"Ácido", "pH (puro)", "PH (puro)", "Verniz", "Viscosidade"}));
+  // Letter case and accents still tell names apart.
+  program.form().PainelFiltrar->AplicarFiltro(QStringLiteral("pH (puro)"));
+  QCOMPARE(listedTests(list), QStringList{QStringLiteral("pH (puro)")});
+  program.form().BitBtn7->click();
+  program.form().PainelFiltrar->AplicarFiltro(QStringLiteral("Acido"));
+  QCOMPARE(list.recordCount(), 0);
 }
 
 void tst_FiltrarUsar::typingOneLetterFiltersAtOnce() {
@@ -136,7 +156,7 @@ void tst_FiltrarUsar::choosingAnEntryWithTheKeyboardFilters() {
   program.dm().Especificacoes->moveTo(kRowOfCode1);
   form.BitBtn7->click();
   QComboBox& box = *form.PainelFiltrar->ComboBox2;
-  box.setCurrentIndex(box.findText(QStringLiteral("Densidade")));
+  box.setCurrentIndex(box.findText(QStringLiteral("pH")));
   program.clearStatements();
   QTest::keyClick(&box, Qt::Key_Down);
   QCOMPARE(program.statements(),

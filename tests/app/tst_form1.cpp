@@ -262,8 +262,8 @@ void tst_Form1::closingPostsPendingEdit() {
   ProgramFixture program(seed());
   QVERIFY2(program.ok(), qPrintable(program.error()));
   dbx::TClientDataSet& list = *program.dm().Especificacoes;
-  list.first();
-  // Binary collation: upper-case names sort first.
+  list.last();
+  // "pH" sorts before "Viscosidade".
   QCOMPARE(list.fieldByName(QStringLiteral("ENSAIO")).asString(), QStringLiteral("Viscosidade"));
   if (edited) {
     list.edit();
@@ -286,7 +286,7 @@ void tst_Form1::gridMoveThatCannotPostIsReported() {
   ProgramFixture program(seed());
   QVERIFY2(program.ok(), qPrintable(program.error()));
   dbx::TClientDataSet& list = *program.dm().Especificacoes;
-  list.first();
+  list.last();
   list.edit();
   list.fieldByName(QStringLiteral("ESPECIFICACAO"))
       .setAsString(QStringLiteral("Entre 95 e 105 KU"));
@@ -294,7 +294,7 @@ void tst_Form1::gridMoveThatCannotPostIsReported() {
   program.database().execute(QStringLiteral(
       "update ESPECIFICACOES set ESPECIFICACAO = 'Entre 91 e 99 KU' where CODIGOESPEC = 2"));
   TDBGrid& grid = *program.form().DBGrid1;
-  grid.setCurrentIndex(grid.model()->index(1, 0));
+  grid.setCurrentIndex(grid.model()->index(0, 0));
   QCOMPARE(program.dialogs().texts(),
            QStringList{QStringLiteral("Record not found or changed by another user")});
   // The change the database refused is dropped, not kept pending.

@@ -64,7 +64,7 @@ void tst_Incluir::openingThePanel() {
   ProgramFixture program(seed());
   QVERIFY2(program.ok(), qPrintable(program.error()));
   TForm1& form = program.form();
-  program.dm().Especificacoes->moveTo(2);  // Entre 80 e 90 KU
+  program.dm().Especificacoes->moveTo(2);  // Viscosidade, Entre 80 e 90 KU
   program.clearStatements();
   form.BitBtn1->click();
 
@@ -77,7 +77,7 @@ void tst_Incluir::openingThePanel() {
   QStringList items;
   for (int i = 0; i < panel.ComboBox1->count(); ++i)
     items.append(panel.ComboBox1->itemText(i));
-  QCOMPARE(items, (QStringList{"Densidade", "Viscosidade", "pH"}));
+  QCOMPARE(items, (QStringList{"Densidade", "pH", "Viscosidade"}));
   QCOMPARE(panel.ComboBox1->currentText(), QStringLiteral("Viscosidade"));
   QCOMPARE(panel.Ensaio->text(), QString());
   QCOMPARE(panel.Memo1->text(), QString());
@@ -231,7 +231,7 @@ void tst_Incluir::positionAfterConfirming() {
   ProgramFixture program(seed());
   QVERIFY2(program.ok(), qPrintable(program.error()));
   dbx::TClientDataSet& list = *program.dm().Especificacoes;
-  list.moveTo(1);  // Viscosidade, Entre 80 e 90 KU
+  list.moveTo(1);  // pH
   // "Densidade" sorts first, so the row at position 2 is another one after the re-read.
   enterAndSave(program, QStringLiteral("Densidade"), QString(), QStringLiteral("Entre 1,0 e 1,1"));
   program.form().PainelIncluir->BitBtn8->click();
@@ -243,8 +243,8 @@ void tst_Incluir::positionAfterConfirming() {
   for (int row = 0; row < list.recordCount(); ++row) {
     order.append(list.recordValue(row, 2).toString());
   }
-  QCOMPARE(order, (QStringList{"Entre 1,0 e 1,1", "Entre 1,30 e 1,40 g/cm3", "Entre 80 e 90 KU",
-                               "Entre 90 e 100 KU", "Entre 6 e 7"}));
+  QCOMPARE(order, (QStringList{"Entre 1,0 e 1,1", "Entre 1,30 e 1,40 g/cm3", "Entre 6 e 7",
+                               "Entre 80 e 90 KU", "Entre 90 e 100 KU"}));
 }
 
 void tst_Incluir::specificationTextAcceptsAtMost250Characters() {
