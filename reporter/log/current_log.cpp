@@ -29,6 +29,17 @@ long long countOf(const std::string& text) {
   return error == std::errc() && end == text.data() + text.size() ? value : 1;
 }
 
+// Raises item "2.8" of entry `index` by one; a value that is not a number counts as 1.
+void raiseCount(TLogFile& log, int index) {
+  const long long count = countOf(log.GetField("2.8", index)) + 1;
+  log.SetField("2.8", std::to_string(count), index, "Count");
+}
+
+int newestEntryWith(const TLogFile& log, std::string_view fingerprint) {
+  const std::string_view key = "2.7";
+  return log.FindEntry({&key, 1}, {&fingerprint, 1});
+}
+
 // Frees the current log when the scope ends.
 class ScopedCurrentLogRelease {
  public:
@@ -75,12 +86,10 @@ DuplicateCheckResult checkDuplicateInLog(const std::string& path, std::string_vi
     result.ok = false;
     return result;
   }
-  const std::string_view key = "2.7";
-  const int index = log->FindEntry({&key, 1}, {&fingerprint, 1});
+  const int index = newestEntryWith(*log, fingerprint);
   result.duplicate = index != -1;
   if (result.duplicate && countIt) {
-    const long long count = countOf(log->GetField("2.8", index)) + 1;
-    log->SetField("2.8", std::to_string(count), index, "Count");
+    raiseCount(*log, index);
     if (!log->StoreLog()) {
       result.ok = false;
       result.error = log->lastError();
@@ -98,7 +107,14 @@ LogWriteResult writeReportToLog(const LogWriteRequest& request) {
     return result;
   }
   if (!request.duplicate) {
-    log->AddEntry(request.report, request.limit);
+    const int index = request.countDuplicates && !request.fingerprint.empty()
+                          ? newestEntryWith(*log, request.fingerprint)
+                          : -1;
+    if (index != -1) {
+      raiseCount(*log, index);
+    } else {
+      log->AddEntry(request.report, request.limit);
+    }
   }
   if (request.keepEntireLog) {
     result.entireLog = log->wholeText();

@@ -42,7 +42,11 @@ DuplicateCheckResult checkDuplicateInLog(const std::string& path, std::string_vi
 struct LogWriteRequest {
   std::string path;
   std::string_view report;
-  bool duplicate = false;      // a duplicate is not appended again
+  bool duplicate = false;  // a duplicate is not appended again
+  // With `countDuplicates`, an entry with the same `fingerprint` (item "2.7") that another
+  // process wrote since the duplicate check has its count raised instead of a new entry.
+  bool countDuplicates = false;
+  std::string_view fingerprint;
   int limit = -1;              // `LogErrorCount`: entries kept, -1 for all
   bool keepEntireLog = false;  // `SendEntireLog`: return the whole log text
   bool save = true;            // false when an event cancelled the writing
@@ -52,8 +56,9 @@ struct LogWriteResult : LogStepResult {
   std::string entireLog;  // the whole log text, when asked for
 };
 
-// One attempt at writing a report: open the current log, append the report unless it is a
-// duplicate, keep the whole text when asked, save; the current log is freed in every case.
+// One attempt at writing a report: open the current log (which locks it), append the report
+// unless it is a duplicate, keep the whole text when asked, save; the current log is freed
+// in every case.
 // The caller reports a failure and may retry.
 LogWriteResult writeReportToLog(const LogWriteRequest& request);
 

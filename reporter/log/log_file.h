@@ -3,7 +3,9 @@
 #ifndef REPORTER_LOG_LOG_FILE_H_
 #define REPORTER_LOG_LOG_FILE_H_
 
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -11,20 +13,29 @@
 
 namespace zentralog {
 
-// The file stays open from `OpenLog` (when it existed) or the first `StoreLog` (which
-// creates it, locked exclusively) until the object is destroyed. Failures are values: the
-// operation returns false and `lastError()` says what failed; the entries in memory stay as
-// they were. Not thread-safe: the reporter handles one report at a time.
+// Several processes may share one log. Opened for writing, the file (created when missing)
+// stays open and locked exclusively from `OpenLog` until the object is destroyed, so that a
+// load, the changes and `StoreLog` are one step for every other process; the entries are
+// read once the lock is held. Opened for reading only, the file is read under a shared lock
+// that is then released. A lock that another process holds longer than the lock wait makes
+// the opening fail. A file larger than `kLargestLoadedLog` is never loaded: for writing it
+// is renamed aside (kept) and a new log started, for reading the opening fails. Failures are
+// values: the operation returns false and `lastError()` says what failed; the entries in
+// memory stay as they were. Not thread-safe: the reporter handles one report at a time.
 class TLogFile final {
  public:
-  TLogFile() = default;
+  static constexpr std::int64_t kLargestLoadedLog = 64 * 1024 * 1024;
+  static constexpr std::chrono::milliseconds kDefaultLockWait{10000};
+
+  explicit TLogFile(std::chrono::milliseconds lockWait = kDefaultLockWait) : lockWait_(lockWait) {}
   TLogFile(const TLogFile&) = delete;
   TLogFile& operator=(const TLogFile&) = delete;
   ~TLogFile();
 
-  // Resolves `path` with `UsablePath` (asking for the program subfolder), then opens and
-  // loads the file when it exists; an empty path gives an empty log without a file. False
-  // when the file exists but cannot be opened, locked or read.
+  // Resolves `path` with `UsablePath` (asking for the program subfolder), then opens, locks
+  // and loads the file; for reading only, a missing file gives an empty log without a file,
+  // and so does an empty path. False when the file cannot be opened, locked in time or read,
+  // is not a regular file, or (for reading) is too large.
   bool OpenLog(const std::string& path, bool readOnly);
   // Opens and loads exactly `path`, without looking for a usable fallback.
   bool openExactly(const std::string& path, bool readOnly);
@@ -39,9 +50,10 @@ class TLogFile final {
   // appends `report` followed by three line breaks.
   void AddEntry(std::string_view report, int limit);
 
-  // Writes the whole text from the start of the file and cuts the file there; without an
-  // open file, the file is first created (it must not exist) and locked for others. When the
-  // text ends with five or more line breaks, the last one is not written.
+  // Writes the whole text from the start of the file, cuts the file there and flushes it to
+  // the disk. The space is reserved first, so a full disk or a size limit fails before the
+  // stored text is touched. When the text ends with five or more line breaks, the last one
+  // is not written. False without a file opened for writing.
   bool StoreLog();
 
   // The index of the newest entry in which every item keys[i] begins with values[i]; -1 when
@@ -64,13 +76,25 @@ class TLogFile final {
   const std::string& lastError() const { return lastError_; }
 
  private:
-  // Closes the file, if open.
+  enum class OpenResult { kOpened, kNoFile, kFailed, kAgain };
+
+  // One try at opening, locking and loading `path_`; kAgain when the file was replaced or
+  // renamed aside while the lock was awaited.
+  OpenResult tryOpen();
+  // Takes the lock of the open file within the lock wait.
+  bool lockWithinWait(int operation);
+  // Renames the locked, too large file aside; false when it cannot be.
+  bool moveTooLargeLogAside(std::int64_t size);
+  // Closes the file, if open; a file created by this object and never stored is removed.
   void close();
   bool fail(std::string message);
 
+  std::chrono::milliseconds lockWait_;
   std::string path_;
   int handle_ = -1;
   bool readOnly_ = false;
+  bool created_ = false;  // this object created the file
+  bool stored_ = false;   // StoreLog wrote it
   std::vector<std::string> entries_;
   std::string password_;
   std::string lastError_;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -28,17 +29,19 @@ bool canOpen(const std::string& path, bool readOnly) {
     close(handle);
     return true;
   }
-  const bool existed = access(path.c_str(), F_OK) == 0;
-  const int handle = retryOnInterrupt(
-      [&] { return open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644); });
-  if (handle < 0) {
+  const int handle =
+      retryOnInterrupt([&] { return open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK); });
+  if (handle >= 0) {
+    close(handle);
+    return true;
+  }
+  if (errno != ENOENT) {
     return false;
   }
-  close(handle);
-  if (!existed) {
-    unlink(path.c_str());
-  }
-  return true;
+  // A missing file is not created to try: another process that opens it meanwhile would
+  // write into a file that this trial then deletes. The folder must let it be created.
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  return faccessat(AT_FDCWD, folder.empty() ? "." : folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 // The folder, created when missing; false when it cannot be made.

@@ -56,6 +56,7 @@ struct PipelineState {
   bool duplicate = false;
   // The detailed dialog was the first dialog shown for this exception.
   bool detailedDialogShown = false;
+  bool countedInLog = false;  // the duplicate check raised the count of this error's entry
   std::deque<Clock::time_point> errorTimes;
   std::vector<std::string> customData;
   BugReportTexts texts;
@@ -158,11 +159,15 @@ void checkDuplicate(PipelineState& state, bool countIt) {
   const TZentraModuleOptions& options = *state.optionsInForce;
   if (!hasFlag(options.ReportFlags(), ReportFlag::kCountDuplicates)) {
     state.duplicate = false;
+    state.countedInLog = false;
     return;
   }
   const DuplicateCheckResult result =
       checkDuplicateInLog(logPathOf(options), state.history.identity, countIt);
   state.duplicate = result.duplicate;
+  if (countIt) {
+    state.countedInLog = result.duplicate && result.ok;
+  }
 }
 
 // Runs `procedure` on the capturing thread, then checks the log for a duplicate again.
@@ -309,7 +314,11 @@ void writeLogWithEvents(PipelineState& state) {
     LogWriteRequest request;
     request.path = logPathOf(options);
     request.report = state.texts.currentReport;
-    request.duplicate = state.duplicate;
+    // A duplicate that another process logged after the counting check is counted when the
+    // log is written; one that the check counted is not written again.
+    request.duplicate = state.countedInLog;
+    request.countDuplicates = hasFlag(options.ReportFlags(), ReportFlag::kCountDuplicates);
+    request.fingerprint = state.history.identity;
     request.limit = options.LogErrorCount();
     request.keepEntireLog = hasFlag(options.SendFlags(), SendFlag::kSendEntireLog);
     request.save = state.actionResult;

@@ -1,10 +1,12 @@
 // The reporter's start-up, before the program's own static initialisation, and its
 // shut-down after `main`: reading the options block, becoming active and installing the
 // interceptions, and removing them again.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 
+#include "platform/thread_end_linux.h"
 #include "reporter/capture/capture_activity.h"
 #include "reporter/capture/capture_sink.h"
 #include "reporter/capture/fault_mapping_linux.h"
@@ -56,7 +58,9 @@ void handOverCapture(const CapturedException& captured) {
 }
 
 // The last chance: an exception that ends the program and was not reported at its raise
-// is reported now; then the previous handler ends the program.
+// is reported now. Then the thread ends with exit code 1, the whole program when it is the
+// main thread, without the runtime's own message and abort: the report already told. The
+// standard streams are flushed first so that a console report is complete.
 [[noreturn]] void lastChanceHandler() {
   try {
     const ExceptionObject exception = caughtException();
@@ -73,10 +77,8 @@ void handOverCapture(const CapturedException& captured) {
   } catch (...) {
     ReportInternalFailure("LastChance");
   }
-  if (g_previousTerminate != nullptr) {
-    g_previousTerminate();
-  }
-  std::abort();
+  std::fflush(nullptr);
+  platform::endCallingThreadAtOnce(1);
 }
 
 void removeReporter() {

@@ -3,12 +3,11 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +17,7 @@
 #include "reporter/log/current_log.h"
 #include "reporter/log/log_text.h"
 #include "reporter/log/usable_path.h"
+#include "tests/support/scoped_file_size_limit.h"
 #include "tests/support/scoped_temp_folder.h"
 
 namespace zentralog {
@@ -206,11 +206,13 @@ TEST_F(LogFileTest, StoreWritesEntriesWithThreeEmptyLines) {
   EXPECT_THAT(idsInFile(), ElementsAre("AAAA", "BBBB"));
 
   // Loading and saving again keeps the file as it is.
-  TLogFile log;
-  ASSERT_TRUE(log.OpenLog(path_, false));
-  const std::string before = readFile(path_);
-  ASSERT_TRUE(log.StoreLog());
-  EXPECT_EQ(readFile(path_).size(), before.size() - 2);
+  {
+    TLogFile log;
+    ASSERT_TRUE(log.OpenLog(path_, false));
+    const std::string before = readFile(path_);
+    ASSERT_TRUE(log.StoreLog());
+    EXPECT_EQ(readFile(path_).size(), before.size() - 2);
+  }
   EXPECT_THAT(idsInFile(), ElementsAre("AAAA", "BBBB"));
 }
 
@@ -327,16 +329,6 @@ TEST_F(LogFileTest, StoreFailures) {
   EXPECT_FALSE(readOnly.StoreLog());
   EXPECT_THAT(idsInFile(), ElementsAre("AAAA"));
 
-  // Creating fails when the file appeared after opening.
-  const std::string other = (root_ / "other.elf").string();
-  TLogFile log;
-  ASSERT_TRUE(log.OpenLog(other, false));
-  writeFile(other, report("CCCC"));
-  log.AddEntry(report("DDDD"), -1);
-  EXPECT_FALSE(log.StoreLog());
-  EXPECT_THAT(log.lastError(), ::testing::HasSubstr("other.elf"));
-  EXPECT_EQ(log.count(), 1U);
-
   TLogFile unnamed;
   ASSERT_TRUE(unnamed.OpenLog("", false));
   unnamed.AddEntry(report("EEEE"), -1);
@@ -356,39 +348,23 @@ TEST_F(LogFileTest, OnlyRegularFilesAreLogs) {
   EXPECT_EQ(device.count(), 0U);
 }
 
-// Writes beyond a file-size limit fail (EFBIG), part way through the text.
-class ScopedFileSizeLimit {
- public:
-  explicit ScopedFileSizeLimit(rlim_t bytes) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
-  ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
-  ~ScopedFileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
-
- private:
-  rlimit saved_{};
-};
-
 TEST_F(LogFileTest, FailedWriteKeepsTheEntriesAndCanBeRetried) {
   writeLog({"AAAA"});
   const std::string before = readFile(path_);
-  TLogFile log;
-  ASSERT_TRUE(log.OpenLog(path_, false));
-  log.AddEntry(report("BBBB"), -1);
   {
-    const ScopedFileSizeLimit limit(before.size() + 100);
-    EXPECT_FALSE(log.StoreLog());
+    TLogFile log;
+    ASSERT_TRUE(log.OpenLog(path_, false));
+    log.AddEntry(report("BBBB"), -1);
+    {
+      const zltest::ScopedFileSizeLimit limit(before.size() + 100);
+      EXPECT_FALSE(log.StoreLog());
+    }
+    EXPECT_THAT(log.lastError(), ::testing::HasSubstr("cannot write log file"));
+    EXPECT_EQ(log.count(), 2U);
+    EXPECT_EQ(readFile(path_), before) << "the failed save left the old text as it was";
+    ASSERT_TRUE(log.StoreLog()) << log.lastError();
+    EXPECT_EQ(readFile(path_), before + report("BBBB") + "\r\n\r\n\r\n");
   }
-  EXPECT_THAT(log.lastError(), ::testing::HasSubstr("cannot write log file"));
-  EXPECT_EQ(log.count(), 2U);
-  EXPECT_EQ(readFile(path_), before) << "the failed save left the old text as it was";
-  ASSERT_TRUE(log.StoreLog()) << log.lastError();
-  EXPECT_EQ(readFile(path_), before + report("BBBB") + "\r\n\r\n\r\n");
 
   // The pipeline's retry: a failed attempt leaves no trace in the next one.
   LogWriteRequest request;
@@ -396,7 +372,7 @@ TEST_F(LogFileTest, FailedWriteKeepsTheEntriesAndCanBeRetried) {
   const std::string third = report("CCCC");
   request.report = third;
   {
-    const ScopedFileSizeLimit limit(10);
+    const zltest::ScopedFileSizeLimit limit(10);
     const LogWriteResult failed = writeReportToLog(request);
     EXPECT_FALSE(failed.ok);
     EXPECT_FALSE(failed.error.empty());
@@ -405,22 +381,61 @@ TEST_F(LogFileTest, FailedWriteKeepsTheEntriesAndCanBeRetried) {
   EXPECT_THAT(idsInFile(), ElementsAre("AAAA", "BBBB", "CCCC"));
 }
 
-TEST_F(LogFileTest, CreatedLogIsLockedUntilFreed) {
+TEST_F(LogFileTest, WriterHoldsTheLogUntilFreed) {
+  constexpr std::chrono::milliseconds kShortWait{50};
   {
-    TLogFile creator;
-    ASSERT_TRUE(creator.OpenLog(path_, false));
-    creator.AddEntry(report("AAAA"), -1);
-    ASSERT_TRUE(creator.StoreLog());
-    TLogFile reader;
-    EXPECT_FALSE(reader.OpenLog(path_, true));
-    EXPECT_THAT(reader.lastError(), ::testing::HasSubstr("locked"));
+    TLogFile writer;
+    ASSERT_TRUE(writer.OpenLog(path_, false));
+    writer.AddEntry(report("AAAA"), -1);
+    ASSERT_TRUE(writer.StoreLog());
+    for (const bool readOnly : {true, false}) {
+      TLogFile other(kShortWait);
+      EXPECT_FALSE(other.OpenLog(path_, readOnly));
+      EXPECT_THAT(other.lastError(), ::testing::HasSubstr("locked"));
+    }
   }
-  // A log that existed is shared with other readers.
-  TLogFile writer;
-  ASSERT_TRUE(writer.OpenLog(path_, false));
-  TLogFile reader;
-  EXPECT_TRUE(reader.OpenLog(path_, true));
+  // A reader lets writers in once it has read the file.
+  TLogFile reader(kShortWait);
+  ASSERT_TRUE(reader.OpenLog(path_, true)) << reader.lastError();
   EXPECT_EQ(reader.count(), 1U);
+  TLogFile writer(kShortWait);
+  EXPECT_TRUE(writer.OpenLog(path_, false)) << writer.lastError();
+}
+
+TEST_F(LogFileTest, WriterThatStoresNothingLeavesNoFile) {
+  {
+    TLogFile log;
+    ASSERT_TRUE(log.OpenLog(path_, false));
+    EXPECT_TRUE(fs::exists(path_));
+  }
+  EXPECT_FALSE(fs::exists(path_));
+  // Nor does a duplicate check without a log.
+  EXPECT_FALSE(checkDuplicateInLog(path_, "AAAA", true).duplicate);
+  EXPECT_FALSE(fs::exists(path_));
+}
+
+TEST_F(LogFileTest, TooLargeLogIsSetAsideAndANewOneStarted) {
+  writeLog({"AAAA"});
+  fs::resize_file(path_, TLogFile::kLargestLoadedLog + 1);
+  TLogFile reader;
+  EXPECT_FALSE(reader.OpenLog(path_, true));
+  EXPECT_THAT(reader.lastError(), ::testing::HasSubstr("too large"));
+
+  LogWriteRequest request;
+  request.path = path_;
+  const std::string text = report("BBBB");
+  request.report = text;
+  ASSERT_TRUE(writeReportToLog(request).ok);
+  EXPECT_THAT(idsInFile(), ElementsAre("BBBB"));
+  std::vector<fs::path> aside;
+  for (const fs::directory_entry& entry : fs::directory_iterator(root_.path())) {
+    if (entry.path().filename().string().starts_with("program-too-large-")) {
+      aside.push_back(entry.path());
+    }
+  }
+  ASSERT_EQ(aside.size(), 1U);
+  EXPECT_EQ(aside[0].extension(), ".elf");
+  EXPECT_EQ(fs::file_size(aside[0]), TLogFile::kLargestLoadedLog + 1);
 }
 
 TEST_F(LogFileTest, UnusablePathFallsBackToTheStateFolder) {

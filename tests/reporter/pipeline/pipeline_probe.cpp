@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "reporter/config/current_options.h"
@@ -38,11 +39,12 @@ class EProbeFailure : public std::runtime_error {
 }  // namespace
 
 // The program's application object: its central handler and message display are what the
-// reporter redirects (they are named in the program's locations table).
+// reporter redirects (they are named in the program's locations table). No clone of them
+// for a constant argument may bypass the redirection.
 class TProbeApplication {
  public:
-  [[gnu::noinline]] void HandleException(void* sender);
-  [[gnu::noinline]] void ShowException(const std::exception& exception);
+  [[gnu::noipa]] void HandleException(void* sender);
+  [[gnu::noipa]] void ShowException(const std::exception& exception);
 };
 
 void TProbeApplication::HandleException(void* sender) {
@@ -84,6 +86,28 @@ void addFilter(const char* className, std::uint8_t handler, bool active = true,
   filter.FilterClassName = className;
   filter.FilterHandler = handler;
   zentralog::CurrentZentraLogOptions().Filters().Add(filter);
+}
+
+// Errors with identities of their own: the identity includes the class name.
+template <int kWhich>
+class EDistinctFailure : public std::runtime_error {
+ public:
+  EDistinctFailure() : std::runtime_error("distinct " + std::to_string(kWhich)) {}
+};
+
+template <int kWhich>
+[[gnu::noinline]] void raiseDistinct() {
+  try {
+    throw EDistinctFailure<kWhich>();
+  } catch (...) {
+    g_application.HandleException(nullptr);
+  }
+}
+
+template <int... kWhich>
+void raiseDistinctError(int which, std::integer_sequence<int, kWhich...>) {
+  constexpr void (*kRaises[])() = {&raiseDistinct<kWhich>...};
+  kRaises[which]();
 }
 
 // Raises twice from the same lines, keeping each identity; printed afterwards so that the
@@ -252,6 +276,7 @@ int main(int argc, char** argv) {
   }
   if (scenario == "thread") {
     std::thread([] { raiseProbeFailure("escaped a thread"); }).join();
+    std::printf("joined\n");
     return 0;
   }
   if (scenario == "fault" || scenario == "fault-many") {
@@ -325,6 +350,18 @@ int main(int argc, char** argv) {
   }
   if (scenario == "suspend-allocating") {
     return whileAWorkerAllocates();
+  }
+  if (scenario == "repeat") {
+    // argv: repeat <count>. One error, reported that many times.
+    for (int i = std::atoi(argv[2]); i > 0; --i) {
+      raiseToCentralHandler("repeated");
+    }
+    return 0;
+  }
+  if (scenario == "distinct") {
+    // argv: distinct <0 to 9>. One of ten errors that differ in their identity.
+    raiseDistinctError(std::atoi(argv[2]) % 10, std::make_integer_sequence<int, 10>());
+    return 0;
   }
   if (scenario == "nested") {
     return nestedAndWaiting();

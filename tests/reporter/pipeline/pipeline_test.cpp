@@ -9,9 +9,12 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "reporter/capture/exception_object.h"
@@ -36,11 +39,13 @@ std::size_t occurrences(const std::string& text, std::string_view part) {
 }
 
 class PipelineTest : public ::testing::Test {
- protected:
-  // Runs the probe with `arguments` in the test's folder, its log there too, no display.
-  ChildRun runProbe(
-      const std::vector<std::string>& arguments,
-      const std::vector<std::pair<std::string, std::string>>& environment = {}) const {
+ public:
+  // Runs the probe with `arguments` in the test's folder, its log there too, no display,
+  // and `environment` set; with `mergeErrorOutput`, what it writes to standard error is in
+  // the output as well.
+  ChildRun runProbe(const std::vector<std::string>& arguments,
+                    const std::vector<std::pair<std::string, std::string>>& environment = {},
+                    bool mergeErrorOutput = false) const {
     std::vector<std::string> command{PIPELINE_PROBE};
     command.insert(command.end(), arguments.begin(), arguments.end());
     std::vector<std::pair<std::string, std::string>> variables{
@@ -49,11 +54,13 @@ class PipelineTest : public ::testing::Test {
     return zltest::runChild({.arguments = command,
                              .folder = folder_.path().string(),
                              .setEnvironment = variables,
-                             .unsetEnvironment = {"DISPLAY", "WAYLAND_DISPLAY"}});
+                             .unsetEnvironment = {"DISPLAY", "WAYLAND_DISPLAY"},
+                             .mergeErrorOutput = mergeErrorOutput});
   }
 
   fs::path logPath() const { return folder_ / "pipeline_probe.elf"; }
 
+ protected:
   // The probe's log, expected to hold one entry containing `text`.
   const zentralog::TLogFile& singleEntryLog(std::string_view text) {
     EXPECT_TRUE(log_.openExactly(logPath().string(), true)) << log_.lastError();
@@ -77,8 +84,10 @@ TEST_F(PipelineTest, CaughtByTheProgramIsNotReported) {
 }
 
 TEST_F(PipelineTest, UncaughtIsReportedAtTheRaiseAndLoggedOnceWithItsCount) {
-  const ChildRun first = runProbe({"uncaught"});
-  EXPECT_TRUE(WIFSIGNALED(first.status)) << first.output;
+  // The program ends with exit code 1 after the report, without the runtime's own words.
+  const ChildRun first = runProbe({"uncaught"}, {}, /*mergeErrorOutput=*/true);
+  EXPECT_TRUE(zltest::exitedWith(first, 1));
+  EXPECT_THAT(first.output, Not(HasSubstr("terminate called")));
   EXPECT_EQ(occurrences(first.output, kReportStart), 1U) << first.output;
   EXPECT_THAT(first.output, HasSubstr("nobody catches this"));
   EXPECT_THAT(first.output, HasSubstr("EProbeFailure"));
@@ -96,18 +105,56 @@ TEST_F(PipelineTest, UncaughtIsReportedAtTheRaiseAndLoggedOnceWithItsCount) {
   EXPECT_EQ(log.GetField("2.8", 0), "2");
 }
 
+// Ten copies of the program report into one log at once, each as `arguments(i)` says.
+void runTenAtOnce(const PipelineTest& test,
+                  const std::function<std::vector<std::string>(int)>& arguments) {
+  std::vector<ChildRun> runs(10);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    threads.emplace_back([&, i] { runs[i] = test.runProbe(arguments(static_cast<int>(i))); });
+  }
+  for (std::thread& thread : threads) {
+    thread.join();
+  }
+  for (const ChildRun& run : runs) {
+    EXPECT_TRUE(zltest::exitedWith(run, 0));
+  }
+}
+
+TEST_F(PipelineTest, ProcessesSharingTheLogLoseNoReport) {
+  runTenAtOnce(*this, [](int) { return std::vector<std::string>{"repeat", "20"}; });
+  EXPECT_EQ(singleEntryLog("repeated").GetField("2.8", 0), "200");
+
+  fs::remove(logPath());
+  runTenAtOnce(*this, [](int i) {
+    return std::vector<std::string>{"distinct", std::to_string(i)};
+  });
+  zentralog::TLogFile log;
+  ASSERT_TRUE(log.openExactly(logPath().string(), true)) << log.lastError();
+  std::set<std::string> messages;
+  for (std::size_t i = 0; i < log.count(); ++i) {
+    const std::size_t at = log.entry(i).find("distinct ");
+    messages.insert(at == std::string::npos ? "?" : log.entry(i).substr(at, 10));
+  }
+  EXPECT_EQ(messages.size(), 10U);
+  EXPECT_EQ(log.count(), 10U);
+}
+
 TEST_F(PipelineTest, AbortDescendantsAreNeverReported) {
   const ChildRun run = runProbe({"abort"});
-  EXPECT_TRUE(WIFSIGNALED(run.status));
+  EXPECT_TRUE(zltest::exitedWith(run, 1));
   EXPECT_THAT(run.output, Not(HasSubstr(std::string(kReportStart))));
   EXPECT_FALSE(fs::exists(logPath()));
 }
 
-TEST_F(PipelineTest, ExceptionEscapingAThreadIsReportedOnceThenTerminates) {
-  const ChildRun run = runProbe({"thread"});
-  EXPECT_TRUE(zltest::killedBy(run, SIGABRT));
+TEST_F(PipelineTest, ExceptionEscapingAThreadIsReportedOnceAndEndsOnlyThatThread) {
+  const ChildRun run = runProbe({"thread"}, {}, /*mergeErrorOutput=*/true);
+  EXPECT_TRUE(zltest::exitedWith(run, 0));
   EXPECT_EQ(occurrences(run.output, kReportStart), 1U) << run.output;
   EXPECT_THAT(run.output, HasSubstr("escaped a thread"));
+  EXPECT_THAT(run.output, Not(HasSubstr("terminate called")));
+  // The report is complete before the join returns.
+  EXPECT_THAT(run.output.substr(run.output.find("escaped a thread")), HasSubstr("joined\n"));
 }
 
 TEST_F(PipelineTest, FaultInTheCentralHandlerPathIsReportedAndTheProgramGoesOn) {

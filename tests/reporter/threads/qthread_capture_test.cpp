@@ -2,7 +2,6 @@
 // output, exit status and log show what the reporter made of the threads' bodies.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <filesystem>
 #include <regex>
@@ -62,7 +61,7 @@ class QThreadCaptureTest : public ::testing::Test {
 // Every report has exactly one identity item.
 constexpr std::string_view kReportStart = "  2.7 ID";
 
-TEST_F(QThreadCaptureTest, ExceptionEscapingRunIsReportedOnceThenQtTerminates) {
+TEST_F(QThreadCaptureTest, ExceptionEscapingRunIsReportedOnceAndEndsOnlyItsThread) {
   const struct {
     const char* scenario;
     const char* className;
@@ -75,12 +74,11 @@ TEST_F(QThreadCaptureTest, ExceptionEscapingRunIsReportedOnceThenQtTerminates) {
     SCOPED_TRACE(c.scenario);
     fs::remove(logPath());
     const ChildRun run = runProbe(c.scenario);
-    // What Qt does with an exception escaping run(): the standard terminate, which names
-    // the exception and aborts; the thread's waiter never goes on.
-    EXPECT_TRUE(zltest::killedBy(run, SIGABRT));
-    EXPECT_THAT(run.output,
-                HasSubstr("terminate called after throwing an instance of 'probe::EProbeFailure'"));
-    EXPECT_THAT(run.output, Not(HasSubstr("after the thread")));
+    // Qt lets an exception escaping run() reach the terminate handler, which ends the
+    // thread alone, without the runtime's message and abort.
+    EXPECT_TRUE(zltest::exitedWith(run, 0));
+    EXPECT_THAT(run.output, Not(HasSubstr("terminate called")));
+    EXPECT_THAT(run.output, HasSubstr("after the thread"));
 
     const auto threads = workers(run.output);
     ASSERT_EQ(threads.size(), 1U) << run.output;

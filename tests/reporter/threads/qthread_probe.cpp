@@ -10,6 +10,8 @@
 #include <string_view>
 #include <thread>
 
+#include <unistd.h>
+
 #include "platform/thread_identity_linux.h"
 #include "reporter/config/current_options.h"
 #include "reporter/config/option_flags.h"
@@ -27,8 +29,12 @@ class EProbeFailure : public std::runtime_error {
   throw EProbeFailure(message);
 }
 
+// The id of the last worker that printed its entry.
+std::atomic<int32_t> g_workerId{0};
+
 // Prints what the registry holds for the calling thread, the body of `threadObject`.
 void printRegistryEntry(const QThread* threadObject) {
+  g_workerId.store(platform::currentThreadId());
   zentralog::TZentraThreadEntry entry;
   const bool registered = zentralog::threadRegistry().find(platform::currentThreadId(), entry);
   std::printf("worker %d class %s object %s\n", platform::currentThreadId(),
@@ -106,15 +112,25 @@ int libraryThreadStacks() {
   return 0;
 }
 
+// Waits until the worker's thread has ended. A thread whose exception nothing catches
+// ends without finishing its QThread, so QThread::wait() would never return.
+void waitForTheWorkerToEnd() {
+  while (g_workerId.load() == 0 || platform::isThreadAlive(g_workerId.load())) {
+    usleep(1000);
+  }
+}
+
 }  // namespace probe
 
 int main(int argc, char** argv) {
   const std::string_view scenario = argc > 1 ? argv[1] : "";
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   if (scenario == "escape") {
-    probe::TProbeWorker worker(true);
-    worker.start();
-    worker.wait();
+    // Never destroyed: Qt still takes the ended thread for running, and destroying a
+    // running QThread is fatal.
+    auto* worker = new probe::TProbeWorker(true);
+    worker->start();
+    probe::waitForTheWorkerToEnd();
     std::printf("after the thread\n");
     return 0;
   }
@@ -125,7 +141,7 @@ int main(int argc, char** argv) {
       probe::raiseProbeFailure("escaped a function");
     });
     thread->start();
-    thread->wait();
+    probe::waitForTheWorkerToEnd();
     std::printf("after the thread\n");
     return 0;
   }

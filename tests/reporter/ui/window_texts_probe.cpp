@@ -50,13 +50,25 @@ int main(int argc, char** argv) {
   if (thread == "gui") {
     raiseLoginFailure();
   }
+  // An exception escaping another thread ends that thread only; the program then ends by
+  // itself.
   if (thread == "blocked") {
     std::thread(raiseLoginFailure).join();
+    return 0;
   }
   if (thread == "worker") {
     std::thread worker;
-    QTimer::singleShot(0, [&worker] { worker = std::thread(raiseLoginFailure); });
-    return QApplication::exec();
+    std::thread waiter;
+    QTimer::singleShot(0, [&worker, &waiter] {
+      worker = std::thread(raiseLoginFailure);
+      waiter = std::thread([&worker] {
+        worker.join();
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+      });
+    });
+    const int code = QApplication::exec();
+    waiter.join();
+    return code;
   }
   return 2;
 }

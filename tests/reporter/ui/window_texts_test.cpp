@@ -1,7 +1,6 @@
 // The active window and the focused control in the reports of a Qt Widgets program: the
 // probe runs offscreen in a child process and its log shows what the reporter read.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <filesystem>
 #include <ostream>
@@ -19,6 +18,7 @@ struct FocusCase {
   const char* formText;
   const char* controlClass;
   const char* controlText;
+  int exitCode;  // the main thread's exception ends the program, a thread's only the thread
 };
 
 // Names the case in test listings by its thread.
@@ -44,7 +44,7 @@ class WindowTextsTest : public ::testing::TestWithParam<FocusCase> {
 
 TEST_P(WindowTextsTest, ReportShowsTheActiveWindowAndTheFocusedControl) {
   const FocusCase& expected = GetParam();
-  EXPECT_TRUE(zltest::killedBy(runProbe(), SIGABRT));
+  EXPECT_TRUE(zltest::exitedWith(runProbe(), expected.exitCode));
 
   zentralog::TLogFile log;
   ASSERT_TRUE(log.openExactly((folder_ / "window_texts_probe.elf").string(), true))
@@ -61,10 +61,10 @@ TEST_P(WindowTextsTest, ReportShowsTheActiveWindowAndTheFocusedControl) {
 // gets nothing when the GUI thread cannot answer.
 INSTANTIATE_TEST_SUITE_P(Threads, WindowTextsTest,
                          ::testing::Values(FocusCase{"gui", "TLoginWindow", "Entrada no sistema",
-                                                     "QLineEdit", "*******"},
+                                                     "QLineEdit", "*******", 1},
                                            FocusCase{"worker", "TLoginWindow", "Entrada no sistema",
-                                                     "QLineEdit", "*******"},
-                                           FocusCase{"blocked", "", "", "", ""}),
+                                                     "QLineEdit", "*******", 0},
+                                           FocusCase{"blocked", "", "", "", "", 0}),
                          [](const ::testing::TestParamInfo<FocusCase>& info) {
                            return std::string(info.param.thread);
                          });
