@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "tools/zlbuild/input_file.h"
 #include "tools/zlbuild/option_fields.h"
 
 namespace zlbuild {
@@ -30,6 +31,9 @@ bool assignSetting(zentralog::TZentraModuleOptions& options, zentralog::ZentraOp
 
 bool applyDescriptionFile(const std::string& path, zentralog::TZentraModuleOptions& options,
                           zentralog::ZentraOptionsBlock& block, std::string& error) {
+  if (!checkInputFile(path, error)) {
+    return false;
+  }
   std::ifstream file(path);
   if (!file) {
     error = "cannot read " + path;
@@ -48,6 +52,10 @@ bool applyDescriptionFile(const std::string& path, zentralog::TZentraModuleOptio
       error = path + ":" + std::to_string(number) + ": " + error;
       return false;
     }
+  }
+  if (file.bad()) {
+    error = "cannot read " + path;
+    return false;
   }
   return true;
 }

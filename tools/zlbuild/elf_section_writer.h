@@ -1,4 +1,4 @@
-// Putting sections into a linked ELF file after the link.
+// Copying a linked ELF file with sections of its own put in.
 #ifndef TOOLS_ZLBUILD_ELF_SECTION_WRITER_H_
 #define TOOLS_ZLBUILD_ELF_SECTION_WRITER_H_
 
@@ -13,13 +13,13 @@ struct NewSection {
   std::vector<std::uint8_t> bytes;
 };
 
-// Replaces each named section of the file (adding it when missing) with the given bytes, as
-// a section that is not loaded into memory; everything else in the file stays as it is. The
-// file is rewritten by objcopy (found on PATH, or named by $OBJCOPY). False, with a one-line
-// `error`, when a temporary file cannot be written or objcopy fails; the file is then
-// unchanged.
-bool writeElfSections(const std::string& fileName, const std::vector<NewSection>& sections,
-                      std::string& error);
+// Writes to `output` a copy of the ELF file `input` in which each named section is replaced
+// (added when missing) with the given bytes, as a section that is not loaded into memory;
+// everything else stays as it is. The copy is made by objcopy (found on PATH, or named by
+// $OBJCOPY). False, with a one-line `error`, when a temporary section file cannot be written
+// or objcopy fails; `input` is never changed.
+bool copyWithElfSections(const std::string& input, const std::string& output,
+                         const std::vector<NewSection>& sections, std::string& error);
 
 }  // namespace zlbuild
 

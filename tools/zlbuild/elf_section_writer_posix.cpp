@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 
 #include "reporter/support/eintr_retry_posix.h"
 #include "reporter/support/whole_file.h"
@@ -17,8 +16,6 @@ extern char** environ;
 namespace zlbuild {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // Removes the temporary section files however the write ends.
 class ScopedTemporaryFiles final {
@@ -57,13 +54,13 @@ int run(const std::vector<std::string>& arguments) {
 
 }  // namespace
 
-bool writeElfSections(const std::string& fileName, const std::vector<NewSection>& sections,
-                      std::string& error) {
+bool copyWithElfSections(const std::string& input, const std::string& output,
+                         const std::vector<NewSection>& sections, std::string& error) {
   const char* objcopy = std::getenv("OBJCOPY");
   std::vector<std::string> arguments{objcopy != nullptr && objcopy[0] != '\0' ? objcopy
                                                                               : "objcopy"};
   ScopedTemporaryFiles temporaries;
-  const std::string prefix = fileName + ".zlbuild-" + std::to_string(getpid()) + "-";
+  const std::string prefix = output + ".section-";
   for (std::size_t i = 0; i < sections.size(); ++i) {
     const std::string path = prefix + std::to_string(i);
     temporaries.add(path);
@@ -76,19 +73,11 @@ bool writeElfSections(const std::string& fileName, const std::vector<NewSection>
     arguments.push_back("--add-section=" + name + "=" + path);
     arguments.push_back("--set-section-flags=" + name + "=contents,readonly");
   }
-  const std::string output = prefix + "out";
-  temporaries.add(output);
-  arguments.push_back(fileName);
+  arguments.push_back(input);
   arguments.push_back(output);
   const int status = run(arguments);
   if (status != 0) {
-    error = arguments[0] + (status < 0 ? " could not be run" : " failed") + " on " + fileName;
-    return false;
-  }
-  std::error_code renameError;
-  fs::rename(output, fileName, renameError);
-  if (renameError) {
-    error = "cannot replace " + fileName + ": " + renameError.message();
+    error = arguments[0] + (status < 0 ? " could not be run" : " failed") + " on " + input;
     return false;
   }
   return true;

@@ -1,16 +1,15 @@
 #include "tools/zlbuild/module_block_writer.h"
 
-#include <filesystem>
-#include <fstream>
+#include <cstdint>
+#include <optional>
 
 #include "reporter/config/byte_source.h"
 #include "reporter/config/options_block_writer.h"
+#include "reporter/support/file_replacement.h"
 
 namespace zlbuild {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // The size of the file without a block appended earlier.
 std::optional<std::uint64_t> sizeWithoutAppendedBlock(const std::string& fileName) {
@@ -24,24 +23,16 @@ std::optional<std::uint64_t> sizeWithoutAppendedBlock(const std::string& fileNam
   return zentralog::appendedBlockStart(file).value_or(file.size());
 }
 
-bool appendBlock(const std::string& fileName, const zentralog::ZentraOptionsBlock& block,
-                 std::string& error) {
-  const auto keep = sizeWithoutAppendedBlock(fileName);
+// Appends to `replacement` the file at `source` without its earlier block, then `block`.
+bool appendBlock(const std::string& source, const zentralog::ZentraOptionsBlock& block,
+                 zentralog::ScopedFileReplacement& replacement, std::string& error) {
+  const auto keep = sizeWithoutAppendedBlock(source);
   if (!keep) {
-    error = "cannot read " + fileName;
+    error = "cannot read " + source;
     return false;
   }
-  error = "cannot write the block at the end of " + fileName;
-  std::error_code resizeError;
-  fs::resize_file(fileName, *keep, resizeError);
-  if (resizeError) {
-    return false;  // appending now would leave the earlier block in front of the new one
-  }
-  const std::vector<std::uint8_t> bytes = zentralog::serializeAppendedBlock(block);
-  std::ofstream file(fileName, std::ios::binary | std::ios::app);
-  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
-  file.close();
-  return !file.fail();
+  return replacement.appendFileStart(source, *keep, error) &&
+         replacement.append(zentralog::serializeAppendedBlock(block), error);
 }
 
 }  // namespace
@@ -53,10 +44,24 @@ bool writeModuleBlock(const std::string& fileName, const zentralog::ZentraOption
     extraSections.push_back(
         {std::string(zentralog::kOptionsSectionName), zentralog::serializeSectionBlock(block)});
   }
-  if (!extraSections.empty() && !writeElfSections(fileName, extraSections, error)) {
+  // The new module is made beside the old one and replaces it only when complete.
+  zentralog::ScopedFileReplacement replacement(fileName);
+  if (!replacement.create(error)) {
     return false;
   }
-  return form == zentralog::BlockForm::kSection || appendBlock(fileName, block, error);
+  if (form == zentralog::BlockForm::kSection) {
+    return copyWithElfSections(fileName, replacement.temporaryPath(), extraSections, error) &&
+           replacement.commit(error);
+  }
+  if (extraSections.empty()) {
+    return appendBlock(fileName, block, replacement, error) && replacement.commit(error);
+  }
+  // Sections first, into a copy of its own that the appended block then follows.
+  zentralog::ScopedFileReplacement sectioned(fileName);
+  return sectioned.create(error) &&
+         copyWithElfSections(fileName, sectioned.temporaryPath(), extraSections, error) &&
+         appendBlock(sectioned.temporaryPath(), block, replacement, error) &&
+         replacement.commit(error);
 }
 
 }  // namespace zlbuild

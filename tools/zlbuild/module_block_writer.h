@@ -12,8 +12,9 @@ namespace zlbuild {
 
 // Writes `block` into the file: as the `ZLDATA` section (together with `extraSections`) for
 // BlockForm::kSection, or at the end of the file for BlockForm::kAppended, replacing a block
-// appended before (the extra sections are written first). False, with a one-line `error`,
-// when the file cannot be rewritten.
+// appended before (the extra sections are written first). The new file replaces the old one
+// only when it is complete (see ScopedFileReplacement). False, with a one-line `error`, when
+// the file cannot be rewritten; it is then unchanged.
 bool writeModuleBlock(const std::string& fileName, const zentralog::ZentraOptionsBlock& block,
                       zentralog::BlockForm form, std::vector<NewSection> extraSections,
                       std::string& error);

@@ -1,5 +1,6 @@
 #include "tools/zlbuild/zlbuild.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -16,6 +17,7 @@
 #include "tools/zlbuild/block_description.h"
 #include "tools/zlbuild/debug_stream_writer.h"
 #include "tools/zlbuild/elf_symbols.h"
+#include "tools/zlbuild/input_file.h"
 #include "tools/zlbuild/map_file_writer.h"
 #include "tools/zlbuild/module_block_writer.h"
 #include "tools/zlbuild/option_fields.h"
@@ -124,13 +126,16 @@ bool addLocation(const std::string& module, const std::string& entry,
 }  // namespace
 
 int runZlbuild(int argc, char** argv) {
+  // A write beyond a file-size limit fails and is reported instead of ending the tool.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
     std::fputs(kUsage, stdout);
     return EXIT_SUCCESS;
   }
   if (argc == 3 && std::string_view(argv[1]) == "--map") {
     std::string error;
-    return writeModuleMapFile(argv[2], error) ? EXIT_SUCCESS : fail(error);
+    return checkInputFile(argv[2], error) && writeModuleMapFile(argv[2], error) ? EXIT_SUCCESS
+                                                                                : fail(error);
   }
   if (argc == 2 && std::string_view(argv[1]) == "--version") {
     std::printf("zlbuild %u\n", zentralog::kReporterBlockVersion);
@@ -138,7 +143,7 @@ int runZlbuild(int argc, char** argv) {
   }
   std::string error;
   const auto arguments = parseArguments(argc, argv, error);
-  if (!arguments) {
+  if (!arguments || !checkInputFile(arguments->module, error)) {
     return fail(error);
   }
   zentralog::TZentraModuleOptions options("", /*notify=*/false);

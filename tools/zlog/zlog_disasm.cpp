@@ -1,10 +1,14 @@
 #include "zlog_disasm.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "hex_address.h"
@@ -12,6 +16,7 @@
 #include "platform/mapped_file.h"
 #include "reporter/debuginfo/cpp_symbol_name.h"
 #include "reporter/support/format_hex.h"
+#include "tools/zlbuild/input_file.h"
 
 namespace zlog {
 
@@ -74,24 +79,57 @@ std::optional<platform::ElfSymbol> findSymbol(const platform::ElfImage& image,
   return std::nullopt;
 }
 
+// The ELF machine number of x86-64.
+constexpr std::uint16_t kMachineX8664 = 62;
+
+int disasmError(const std::string& message) {
+  std::fprintf(stderr, "zlog disasm: %s\n", message.c_str());
+  return EXIT_FAILURE;
+}
+
 int disassembleFunction(const std::string& path, std::string_view name) {
+  std::string error;
+  if (!zlbuild::checkInputFile(path, error)) {
+    return disasmError(error);
+  }
+  if (name.empty()) {
+    return disasmError("the function name is empty");
+  }
   platform::MappedFile file;
   platform::ElfImage image;
   if (!file.open(path) || !image.parse(file.bytes())) {
-    std::fprintf(stderr, "zlog disasm: '%s' is not a readable 64-bit ELF file\n", path.c_str());
-    return EXIT_FAILURE;
+    return disasmError("'" + path + "' is not a readable 64-bit ELF file");
   }
+  const std::uint16_t machine =
+      static_cast<std::uint16_t>(file.bytes()[18] | (file.bytes()[19] << 8));
+  if (machine != kMachineX8664) {
+    return disasmError("'" + path + "' is not an x86-64 module (ELF machine " +
+                       std::to_string(machine) + ")");
+  }
+  // A file cut short keeps its header but loses the sections behind it.
+  const auto codeRanges = image.codeRanges();
+  if (codeRanges.empty()) {
+    return disasmError("'" + path + "' is not a readable ELF file: it has no code sections");
+  }
+  const std::string shown(name);
   const std::optional<platform::ElfSymbol> symbol = findSymbol(image, name);
   if (!symbol || symbol->size == 0) {
-    std::fprintf(stderr, "zlog disasm: no function '%.*s' with code in '%s'\n",
-                 static_cast<int>(name.size()), name.data(), path.c_str());
-    return EXIT_FAILURE;
+    return disasmError("no function '" + shown + "' with code in '" + path + "'");
+  }
+  // The size comes from the file: it must stay within one code section before anything is
+  // allocated for it.
+  const bool inSection = std::any_of(codeRanges.begin(), codeRanges.end(), [&](const auto& range) {
+    return symbol->address >= range.first && symbol->address < range.second &&
+           symbol->size <= range.second - symbol->address;
+  });
+  if (!inSection) {
+    return disasmError("the code of '" + shown + "' (" + std::to_string(symbol->size) +
+                       " bytes at $" + zentralog::formatHex(symbol->address, 16) +
+                       ") goes beyond its code section");
   }
   std::vector<std::uint8_t> code(symbol->size);
   if (!image.readAtAddress(symbol->address, code)) {
-    std::fprintf(stderr, "zlog disasm: the code of '%.*s' is not in the file\n",
-                 static_cast<int>(name.size()), name.data());
-    return EXIT_FAILURE;
+    return disasmError("the code of '" + shown + "' is not in the file");
   }
   std::fputs(disassembleListing(code, symbol->address, zentralog::X86Mode::k64).c_str(), stdout);
   return EXIT_SUCCESS;
@@ -155,6 +193,10 @@ int runDisasm(std::span<char*> args) {
   }
   if (positional.size() != 1) {
     return usageError("give HEXBYTES, or FILE and SYMBOL");
+  }
+  std::error_code fileError;
+  if (std::filesystem::exists(std::string(positional[0]), fileError)) {
+    return usageError("a file needs the function to list: FILE SYMBOL");
   }
   const std::optional<std::vector<std::uint8_t>> bytes = parseHexBytes(positional[0]);
   if (!bytes) {

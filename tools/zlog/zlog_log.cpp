@@ -8,13 +8,17 @@
 #include <system_error>
 
 #include "reporter/log/log_file.h"
+#include "tools/zlbuild/input_file.h"
 
 namespace zlog {
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: zlog log show FILE [N] | zlog log field FILE N KEY | zlog log count FILE";
+    "usage: zlog log show FILE [N | --last] | zlog log field FILE N KEY | zlog log count FILE";
+
+// A file of this size or less holds no entry and may still be a log.
+constexpr std::uintmax_t kLargestEmptyLog = 5;
 
 int usage(std::FILE* err) {
   std::fprintf(err, "%s\n", kUsage);
@@ -45,6 +49,15 @@ bool entryIndex(std::string_view text, const zentralog::TLogFile& log, int& inde
   return true;
 }
 
+// Whether `key` is an item number: digits, ".", digits ("2.8").
+bool isItemKey(std::string_view key) {
+  const std::size_t dot = key.find('.');
+  const auto digits = [](std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  return dot != std::string_view::npos && digits(key.substr(0, dot)) && digits(key.substr(dot + 1));
+}
+
 }  // namespace
 
 int logCommand(std::span<char*> args, std::FILE* out, std::FILE* err) {
@@ -59,14 +72,24 @@ int logCommand(std::span<char*> args, std::FILE* out, std::FILE* err) {
   if (!known) {
     return usage(err);
   }
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) {
-    std::fprintf(err, "zlog log: no log file %s\n", path.c_str());
+  if (action == "field" && !isItemKey(args[3])) {
+    std::fprintf(err, "zlog log: '%s' is not an item number such as 2.7\n", args[3]);
+    return EXIT_FAILURE;
+  }
+  std::string error;
+  if (!zlbuild::checkInputFile(path, error)) {
+    std::fprintf(err, "zlog log: %s\n", error.c_str());
     return EXIT_FAILURE;
   }
   zentralog::TLogFile log;
   if (!log.openExactly(path, /*readOnly=*/true)) {
     std::fprintf(err, "zlog log: %s\n", log.lastError().c_str());
+    return EXIT_FAILURE;
+  }
+  // A text that holds no entry at all is another kind of file (or an empty log).
+  std::error_code sizeError;
+  if (log.count() == 0 && std::filesystem::file_size(path, sizeError) > kLargestEmptyLog) {
+    std::fprintf(err, "zlog log: %s is not a log file: it holds no report entry\n", path.c_str());
     return EXIT_FAILURE;
   }
   if (action == "count") {
@@ -75,6 +98,12 @@ int logCommand(std::span<char*> args, std::FILE* out, std::FILE* err) {
   }
   if (action == "show" && args.size() == 2) {
     writeText(out, log.wholeText());
+    return EXIT_SUCCESS;
+  }
+  if (action == "show" && std::string_view(args[2]) == "--last") {
+    if (log.count() > 0) {
+      writeText(out, log.entry(log.count() - 1));
+    }
     return EXIT_SUCCESS;
   }
   int index = 0;

@@ -13,8 +13,9 @@
 #include "reporter/config/options_block.h"
 #include "reporter/config/options_block_writer.h"
 #include "reporter/config/zentra_module_options.h"
-#include "reporter/support/whole_file.h"
+#include "reporter/support/file_replacement.h"
 #include "tools/zlbuild/block_description.h"
+#include "tools/zlbuild/input_file.h"
 #include "tools/zlbuild/module_block_writer.h"
 #include "tools/zlbuild/option_fields.h"
 
@@ -50,6 +51,9 @@ std::optional<std::vector<std::uint8_t>> readSmallFile(const zentralog::ByteSour
 
 // Reads the block of a module, else a raw block, else a whole options stream.
 bool readOptionsFile(const std::string& path, OptionsFile& result, std::string& error) {
+  if (!zlbuild::checkInputFile(path, error)) {
+    return false;
+  }
   zentralog::FileByteSource file;
   if (!file.open(path)) {
     error = "cannot read " + path;
@@ -139,11 +143,9 @@ bool writeOptionsFile(const std::string& path, OptionsFile& file, std::string& e
       return zlbuild::writeModuleBlock(path, file.block, form, {}, error);
     }
     case FileKind::kRawBlock:
-      error = "cannot write " + path;
-      return zentralog::writeWholeFile(path, zentralog::serializeSectionBlock(file.block));
+      return zentralog::replaceWholeFile(path, zentralog::serializeSectionBlock(file.block), error);
     case FileKind::kOptionsStream:
-      error = "cannot write " + path;
-      return zentralog::writeWholeFile(path, file.block.optionsStream);
+      return zentralog::replaceWholeFile(path, file.block.optionsStream, error);
   }
   return false;
 }

@@ -3,6 +3,7 @@
 #define TOOLS_ZLOG_ZLOG_SYMBOLIZE_H_
 
 #include <cstdint>
+#include <cstdio>
 #include <span>
 #include <string>
 
@@ -22,7 +23,13 @@ std::string symbolizedLine(std::uint64_t address, const zentralog::TCodeLocation
 zentralog::TCodeLocation symbolizeAddress(zentralog::TZentraModulesList& modules,
                                           std::uint64_t address);
 
-// zlog symbolize [--password TEXT] FILE ADDRESS...
+// zlog symbolize [--password TEXT] [--base HANDLE] [--addr2line [--functions]] FILE
+//                [ADDRESS...]
+// Without ADDRESS the addresses are read from `in`, separated by blanks or line ends. With
+// --base, each address is a run-time address of the module loaded with that handle. An
+// address that is not hexadecimal is reported on `err` and the others are still looked up;
+// returns the exit code.
+int symbolizeCommand(std::span<char*> args, std::FILE* in, std::FILE* out, std::FILE* err);
 int runSymbolize(std::span<char*> args);
 
 }  // namespace zlog

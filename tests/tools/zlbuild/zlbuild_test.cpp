@@ -1,14 +1,20 @@
 // The build step on a real linked program, read back by the reporter and by zlog.
 #include "tools/zlbuild/zlbuild.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/loaded_modules.h"
@@ -19,6 +25,7 @@
 #include "reporter/config/options_block_writer.h"
 #include "reporter/config/zentra_module_options.h"
 #include "tests/support/child_process.h"
+#include "tests/support/scoped_file_size_limit.h"
 #include "tests/support/scoped_temp_folder.h"
 #include "tools/zlbuild/elf_symbols.h"
 #include "zlog_options.h"
@@ -56,6 +63,27 @@ class Zlbuild : public ::testing::Test {
     ::testing::internal::CaptureStdout();
     status = zlog::runOptions(argv);
     return ::testing::internal::GetCapturedStdout();
+  }
+
+  // Runs "zlog options set PATH MailTo=a@b" and returns its exit code.
+  int setMailTo(const std::string& path) {
+    int status = 0;
+    zlogOptions({"set", path, "MailTo=a@b"}, status);
+    return status;
+  }
+
+  static std::string contentOf(const std::string& path) {
+    std::ostringstream text;
+    text << std::ifstream(path, std::ios::binary).rdbuf();
+    return text.str();
+  }
+
+  static std::set<std::string> namesIn(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+      names.insert(entry.path().filename().string());
+    }
+    return names;
   }
 
   zltest::ScopedTempFolder folder_{"zlbuild"};
@@ -184,14 +212,110 @@ TEST_F(Zlbuild, ShowsAndSetsRawBlockAndStreamFiles) {
   }
 }
 
+TEST_F(Zlbuild, FailedRewritesLeaveEveryFormAsItWas) {
+  ASSERT_EQ(zlbuild({"--options", options_, program_}), 0);
+  const std::string appended = (folder_ / "appended").string();
+  fs::copy_file(ZLBUILD_FIXTURE, appended);
+  ASSERT_EQ(zlbuild({"--appended", appended}), 0);
+  zentralog::TZentraModuleOptions options("", false);
+  zentralog::ZentraOptionsBlock block;
+  options.SaveToStream(block.optionsStream);
+  const std::string raw = (folder_ / "raw.block").string();
+  const std::string stream = (folder_ / "options.stream").string();
+  for (const auto& [path, bytes] : {std::pair{raw, zentralog::serializeSectionBlock(block)},
+                                    std::pair{stream, block.optionsStream}}) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+  }
+  const auto names = namesIn(folder_.path());
+
+  const struct {
+    const char* name;
+    std::string path;
+    std::function<int()> rewrite;
+  } cases[] = {
+      {"zlbuild, section", program_, [&] { return zlbuild({program_}); }},
+      {"zlbuild, appended", appended,
+       [&] {
+         return zlbuild({"--appended", appended});
+       }},
+      {"zlog, section", program_, [&] { return setMailTo(program_); }},
+      {"zlog, appended", appended, [&] { return setMailTo(appended); }},
+      {"zlog, raw block", raw, [&] { return setMailTo(raw); }},
+      {"zlog, options stream", stream, [&] { return setMailTo(stream); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string before = contentOf(c.path);
+    ::testing::internal::CaptureStderr();
+    {
+      const zltest::ScopedFileSizeLimit limit(16);
+      EXPECT_NE(c.rewrite(), 0);
+    }
+    // The error text itself is cut by the limit: the captured output is a file too.
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(contentOf(c.path), before);
+    EXPECT_EQ(namesIn(folder_.path()), names) << "no temporary file is left";
+  }
+}
+
+// The tool itself ignores SIGXFSZ: a size limit ends in an error, not in its death.
+TEST_F(Zlbuild, SizeLimitIsAnErrorOfTheTool) {
+  const std::string before = contentOf(program_);
+  const auto names = namesIn(folder_.path());
+  const zltest::ChildRun run = zltest::runChild(
+      {.arguments = {"prlimit", "--fsize=4096", "--", ZLBUILD, "--appended", program_},
+       .mergeErrorOutput = true});
+  EXPECT_TRUE(zltest::exitedWith(run, 1));
+  EXPECT_THAT(run.output, ::testing::StartsWith("zlbuild: cannot"));
+  EXPECT_EQ(contentOf(program_), before);
+  EXPECT_EQ(namesIn(folder_.path()), names);
+}
+
+TEST_F(Zlbuild, RewriteKeepsTheModeAndFollowsALink) {
+  ASSERT_EQ(chmod(program_.c_str(), 0750), 0);
+  const std::string link = (folder_ / "link").string();
+  fs::create_symlink(program_, link);
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{link}, std::vector<std::string>{"--appended", link}}) {
+    SCOPED_TRACE(::testing::PrintToString(arguments));
+    ASSERT_EQ(zlbuild(arguments), 0);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::status(program_).permissions(),
+              fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    EXPECT_TRUE(zltest::exitedWith(zltest::runChild({.arguments = {program_}}), 0));
+  }
+}
+
 TEST_F(Zlbuild, ErrorsAreOneLineAndFail) {
-  EXPECT_NE(zlbuild({"--location", "1=noSuchSymbol", program_}), 0);
-  EXPECT_NE(zlbuild({"--location", "x", program_}), 0);
-  EXPECT_NE(zlbuild({"--options", "/nonexistent", program_}), 0);
-  EXPECT_NE(zlbuild({}), 0);
-  EXPECT_NE(zlbuild({"--bogus", program_}), 0);
-  EXPECT_NE(zlbuild({"/nonexistent/module"}), 0);
+  const std::string fifo = (folder_ / "fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string before = contentOf(program_);
+  const std::vector<std::vector<std::string>> failing = {
+      {"--location", "1=noSuchSymbol", program_},
+      {"--location", "x", program_},
+      {"--options", "/nonexistent", program_},
+      {"--options", folder_.path().string(), program_},
+      {"--options", fifo, program_},
+      {},
+      {"--bogus", program_},
+      {"/nonexistent/module"},
+      {fifo},
+      {"--map", fifo},
+  };
+  for (const std::vector<std::string>& arguments : failing) {
+    SCOPED_TRACE(::testing::PrintToString(arguments));
+    ::testing::internal::CaptureStderr();
+    EXPECT_NE(zlbuild(arguments), 0);
+    const std::string error = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+  }
+  EXPECT_EQ(contentOf(program_), before) << "a failed run leaves the module as it was";
   int status = 0;
+  for (const std::string& path : {fifo, folder_.path().string()}) {
+    zlogOptions({"show", path}, status);
+    EXPECT_NE(status, 0);
+  }
   for (const std::string& args : {std::string("show"), std::string("set")}) {
     ::testing::internal::CaptureStderr();
     zlogOptions({args, program_, "MailTo=x"}, status);  // no block yet

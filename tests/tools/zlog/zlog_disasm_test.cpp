@@ -1,12 +1,22 @@
 // The disasm subcommand: listing layout, argument errors and functions of an ELF file.
 #include "zlog_disasm.h"
 
+#include <elf.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "platform/elf_image.h"
+#include "platform/mapped_file.h"
+#include "tests/support/elf_file.h"
+#include "tests/support/scoped_temp_folder.h"
 
 namespace {
 
@@ -29,6 +39,7 @@ int zlogDisasmPlain(int value) {
 struct CapturedRun {
   int exitCode;
   std::string out;
+  std::string err;
 };
 
 CapturedRun runCaptured(std::vector<std::string> args) {
@@ -41,9 +52,8 @@ CapturedRun runCaptured(std::vector<std::string> args) {
   testing::internal::CaptureStderr();
   const int exitCode = zlog::runDisasm(argv);
   std::fflush(stdout);
-  CapturedRun run{exitCode, testing::internal::GetCapturedStdout()};
-  testing::internal::GetCapturedStderr();
-  return run;
+  std::string out = testing::internal::GetCapturedStdout();
+  return {exitCode, std::move(out), testing::internal::GetCapturedStderr()};
 }
 
 TEST(ZlogDisasm, ListsAddressesOfTheModeWidth) {
@@ -76,6 +86,9 @@ TEST(ZlogDisasm, RejectsBadArguments) {
       {"9G"},
       {"a", "b", "c"},
       {"/nonexistent/file", "main"},
+      {"/proc/self/exe"},
+      {"/proc/self/exe", ""},
+      {"/dev/null", "main"},
   };
   for (const std::vector<std::string>& args : cases) {
     SCOPED_TRACE(testing::PrintToString(args));
@@ -110,6 +123,59 @@ TEST(ZlogDisasm, DisassemblesOneFunctionOfAnElfFile) {
   EXPECT_EQ(runCaptured({path, "d"}).exitCode, 0);
   EXPECT_NE(runCaptured({path, "double"}).exitCode, 0);
   EXPECT_EQ(zlogDisasmPlain(2), 1);
+}
+
+// Damaged and foreign files get an error, never a listing or a crash.
+TEST(ZlogDisasm, RejectsFilesItCannotList) {
+  const zltest::ScopedTempFolder folder("zlog_disasm");
+  platform::MappedFile self;
+  platform::ElfImage image;
+  ASSERT_TRUE(self.open("/proc/self/exe") && image.parse(self.bytes()));
+  const std::string bytes(reinterpret_cast<const char*>(self.bytes().data()), self.bytes().size());
+
+  // The sample's size in the symbol tables made larger than any section.
+  std::optional<platform::ElfSymbol> sample;
+  for (const platform::ElfSymbol& symbol : image.functionSymbols()) {
+    if (symbol.name == "zlogDisasmSample") {
+      sample = symbol;
+    }
+  }
+  ASSERT_TRUE(sample);
+  std::string huge = bytes;
+  for (const char* name : {".dynsym", ".symtab"}) {
+    const auto symbols = image.section(name);
+    ASSERT_TRUE(symbols) << name;
+    const auto table = static_cast<std::size_t>(symbols->bytes.data() - self.bytes().data());
+    for (std::size_t at = table; at + sizeof(Elf64_Sym) <= table + symbols->bytes.size();
+         at += sizeof(Elf64_Sym)) {
+      Elf64_Sym symbol;
+      std::memcpy(&symbol, huge.data() + at, sizeof symbol);
+      if (symbol.st_value == sample->address && symbol.st_size == sample->size) {
+        symbol.st_size = 0x7FFFFFFFFFFF;
+        std::memcpy(huge.data() + at, &symbol, sizeof symbol);
+      }
+    }
+  }
+
+  std::string arm = zltest::elfHeaderBytes(zltest::elfHeader(ELFCLASS64, EM_AARCH64));
+  arm.resize(4096);
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* error;
+  } cases[] = {
+      {"huge symbol", huge, "goes beyond its code section"},
+      {"cut off", bytes.substr(0, 100), "is not a readable ELF file"},
+      {"aarch64", arm, "is not an x86-64 module"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder.write(c.name, c.bytes).string();
+    const CapturedRun run = runCaptured({path, "zlogDisasmSample"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_THAT(run.err, ::testing::HasSubstr(c.error));
+  }
 }
 
 }  // namespace

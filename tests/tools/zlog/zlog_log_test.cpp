@@ -1,7 +1,9 @@
 // zlog log: entries, items and counts of log files, damaged and foreign ones included.
 #include "zlog_log.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -90,7 +92,11 @@ TEST_F(ZlogLog, Commands) {
        "ZentraLog 6.0.6\n\nException:\n---------------------\n  2.6 Message: one:_a\n"
        "               .\n               three\n  2.7 ID     : AAAA\n\nCall Stack "
        "Information:\n---------\n|Address|\n---------\n\n\n"},
+      {{"show", log_, "--last"}, 0, run({"show", log_, "2"}).out},
       {{"show", log_, "3"}, 1, ""},
+      {{"field", log_, "1", ""}, 1, ""},
+      {{"field", log_, "1", "2"}, 1, ""},
+      {{"count", root_.path().string()}, 1, ""},
       {{"field", log_, "0", "2.7"}, 1, ""},
       {{"field", log_, "x", "2.7"}, 1, ""},
       {{"count", (root_ / "missing.elf").string()}, 1, ""},
@@ -118,8 +124,22 @@ TEST_F(ZlogLog, ForeignAndDamagedFiles) {
     bytes += static_cast<char>((i * 7919) % 256);
   }
   std::ofstream(foreign, std::ios::binary) << bytes;
-  EXPECT_EQ(run({"count", foreign}).out, "0\n");
-  EXPECT_EQ(run({"show", foreign}).out, "");
+  for (const char* action : {"count", "show"}) {
+    SCOPED_TRACE(action);
+    const Result result = run({action, foreign});
+    EXPECT_EQ(result.code, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_THAT(result.err, ::testing::HasSubstr("not a log file"));
+  }
+  // An empty file is an empty log.
+  const std::string empty = (root_ / "empty.elf").string();
+  std::ofstream(empty, std::ios::binary).flush();
+  EXPECT_EQ(run({"count", empty}).out, "0\n");
+
+  // A FIFO is never opened for reading, which would wait for a writer.
+  const std::string fifo = (root_ / "fifo.elf").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_THAT(run({"count", fifo}).err, ::testing::HasSubstr("not a regular file"));
 
   // An entry cut in the middle of its last item still counts when its table is there.
   const std::string cut = (root_ / "cut.elf").string();

@@ -2,6 +2,7 @@
 // whose debug data zlbuild wrote.
 #include "zlog_symbolize.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,19 +11,110 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/elf_image.h"
+#include "platform/loaded_modules.h"
 #include "platform/mapped_file.h"
 #include "reporter/debuginfo/code_location.h"
 #include "reporter/debuginfo/locate_address.h"
 #include "reporter/debuginfo/module_description.h"
 #include "reporter/debuginfo/zentra_module_info.h"
 #include "reporter/debuginfo/zentra_modules_list.h"
+#include "reporter/support/format_hex.h"
 #include "tests/support/child_process.h"
 #include "tests/support/scoped_temp_folder.h"
 
 namespace zlog {
 namespace {
+
+extern "C" __attribute__((noinline, used)) int zlogSymbolizeSample(int value) {
+  return value * 7;
+}
+
+struct Output {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+std::string contents(std::FILE* file) {
+  std::rewind(file);
+  std::string text;
+  char buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+    text.append(buffer, got);
+  }
+  std::fclose(file);
+  return text;
+}
+
+// Runs "zlog symbolize WORDS..." with `input` on its standard input.
+Output symbolize(std::vector<std::string> words, const std::string& input = "") {
+  std::vector<char*> args;
+  for (std::string& word : words) {
+    args.push_back(word.data());
+  }
+  std::FILE* in = std::tmpfile();
+  std::fputs(input.c_str(), in);
+  std::rewind(in);
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  const int code = symbolizeCommand(args, in, out, err);
+  std::fclose(in);
+  return {code, contents(out), contents(err)};
+}
+
+std::string hex(std::uint64_t value) {
+  return zentralog::formatHex(value, 16);
+}
+
+// This test program as it is loaded: the addresses a report shows, with the program's handle
+// from its Modules section.
+TEST(ZlogSymbolize, RunTimeAddressesFromTheArgumentsOrStandardInput) {
+  const std::vector<platform::LoadedModule> modules = platform::enumerateLoadedModules();
+  ASSERT_FALSE(modules.empty());
+  const platform::LoadedModule& program = modules.front();
+  ASSERT_TRUE(program.isMainProgram);
+  const auto sample = reinterpret_cast<std::uint64_t>(&zlogSymbolizeSample);
+  EXPECT_EQ(zlogSymbolizeSample(1), 7);
+
+  const Output direct = symbolize({"--base", hex(program.handle), program.fileName, hex(sample)});
+  EXPECT_EQ(direct.code, 0) << direct.err;
+  EXPECT_THAT(direct.out, ::testing::HasSubstr("\tzlogSymbolizeSample\t"));
+  EXPECT_THAT(direct.out, ::testing::StartsWith(hex(sample - program.handle) + "\t"));
+
+  // Words on standard input; one that is no address is reported and the rest still looked up.
+  const Output piped =
+      symbolize({"--base", hex(program.handle), "--addr2line", "--functions", program.fileName},
+                hex(sample) + "\n  nonsense\t0x" + hex(sample + 1) + "\n");
+  EXPECT_EQ(piped.code, 1);
+  EXPECT_THAT(piped.err, ::testing::HasSubstr("'nonsense' is not a hexadecimal address"));
+  const std::string answer = symbolize({"--addr2line", program.fileName, "0"}).out;
+  EXPECT_EQ(answer, "??:?\n");
+  EXPECT_THAT(piped.out, ::testing::MatchesRegex("(zlogSymbolizeSample\n[^\n]+:[^\n]+\n){2}"));
+}
+
+TEST(ZlogSymbolize, BadArgumentsAreErrors) {
+  const std::string self = platform::mainProgramPath();
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"--bogus", self, "0"},
+      {"--base"},
+      {"--base", "zz", self, "10"},
+      {"--base", "1000", self, "10"},
+      {"--functions", self, "10"},
+      {self, "0xZ"},
+      {"/nonexistent", "10"},
+  };
+  for (const std::vector<std::string>& words : cases) {
+    SCOPED_TRACE(::testing::PrintToString(words));
+    const Output output = symbolize(words);
+    EXPECT_EQ(output.code, 1);
+    EXPECT_FALSE(output.err.empty());
+  }
+}
 
 TEST(ZlogSymbolize, LineLayout) {
   zentralog::TCodeLocation location;
