@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include "tests/support/file_stream_text.h"
 #include "tests/support/scoped_temp_folder.h"
 
 namespace zlog {
@@ -41,17 +42,6 @@ struct Result {
   std::string err;
 };
 
-std::string contents(std::FILE* file) {
-  std::rewind(file);
-  std::string text;
-  char buffer[4096];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
-    text.append(buffer, got);
-  }
-  std::fclose(file);
-  return text;
-}
-
 Result run(std::vector<std::string> words) {
   std::vector<char*> args;
   for (std::string& word : words) {
@@ -60,7 +50,7 @@ Result run(std::vector<std::string> words) {
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
   const int code = logCommand(args, out, err);
-  return {code, contents(out), contents(err)};
+  return {code, zltest::readAndClose(out), zltest::readAndClose(err)};
 }
 
 class ZlogLog : public ::testing::Test {

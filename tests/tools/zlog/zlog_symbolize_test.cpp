@@ -24,6 +24,7 @@
 #include "reporter/debuginfo/zentra_modules_list.h"
 #include "reporter/support/format_hex.h"
 #include "tests/support/child_process.h"
+#include "tests/support/file_stream_text.h"
 #include "tests/support/scoped_temp_folder.h"
 
 namespace zlog {
@@ -39,17 +40,6 @@ struct Output {
   std::string err;
 };
 
-std::string contents(std::FILE* file) {
-  std::rewind(file);
-  std::string text;
-  char buffer[4096];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
-    text.append(buffer, got);
-  }
-  std::fclose(file);
-  return text;
-}
-
 // Runs "zlog symbolize WORDS..." with `input` on its standard input.
 Output symbolize(std::vector<std::string> words, const std::string& input = "") {
   std::vector<char*> args;
@@ -63,7 +53,7 @@ Output symbolize(std::vector<std::string> words, const std::string& input = "") 
   std::FILE* err = std::tmpfile();
   const int code = symbolizeCommand(args, in, out, err);
   std::fclose(in);
-  return {code, contents(out), contents(err)};
+  return {code, zltest::readAndClose(out), zltest::readAndClose(err)};
 }
 
 std::string hex(std::uint64_t value) {
