@@ -60,7 +60,9 @@ bool writeAll(int handle, std::string_view text) {
     }
     offset += put;
   }
-  return retryOnInterrupt([&] { return ftruncate(handle, offset); }) == 0 && fdatasync(handle) == 0;
+  // A file system that cannot flush (EINVAL) has nothing to flush to a disk.
+  return retryOnInterrupt([&] { return ftruncate(handle, offset); }) == 0 &&
+         (fdatasync(handle) == 0 || errno == EINVAL);
 }
 
 // Whether `path` names the file open as `handle`: another process may have renamed it aside
@@ -190,6 +192,7 @@ TLogFile::OpenResult TLogFile::tryOpen() {
   }
   if (!lockWithinWait(readOnly_ ? LOCK_SH : LOCK_EX)) {
     const std::string message = "log file " + path_ + " is locked by another writer";
+    created_ = false;  // without the lock, the file is not this object's to remove
     close();
     fail(message);
     return OpenResult::kFailed;
