@@ -8,8 +8,10 @@
 #           this script started is still running, or when another Firebird server already
 #           answers on 127.0.0.1 and accepts that password (that one is left running by stop).
 #   stop    stops the server this script started (SIGTERM to fbguard, which stops the server).
-#   status  exit 0 when the server this script started is running.
-# Needs root (or password-less sudo). The pid is kept in /run/firebird3.0/dbx-fbguard.pid.
+#   status  says in words whether the server this script started runs (and whether another
+#           program holds the port); exit 0 when it runs. Needs no root.
+# start and stop need root (or password-less sudo). The pid is kept in
+# /run/firebird3.0/dbx-fbguard.pid.
 set -euo pipefail
 
 password=plumbfern
@@ -20,8 +22,34 @@ security=/var/lib/firebird/3.0/system/security3.fdb
 # shellcheck source=scripts/firebird-control.sh
 source "$(dirname "$0")/firebird-control.sh"
 
+# status: the state in words; exit 0 when the server this script started is running. It
+# needs no root: the pid file is readable by everyone and /proc tells whether the pid lives.
+status() {
+  local pid
+  pid=$(cat "$pidfile" 2>/dev/null || true)
+  if [ -n "$pid" ] && [ -d "/proc/$pid" ]; then
+    echo "firebird server running on 127.0.0.1:3050 (fbguard pid $pid)"
+    return 0
+  fi
+  if port_open 3050; then
+    echo "firebird server of this script not running; another program listens on 127.0.0.1:3050"
+  else
+    echo "firebird server not running"
+  fi
+  return 1
+}
+
+if [ "${1:-}" = status ]; then
+  status
+  exit
+fi
 if [ "$(id -u)" -ne 0 ]; then
-  exec sudo -n "$0" "$@"
+  if command -v sudo >/dev/null 2>&1; then
+    exec sudo -n "$0" "$@"
+  fi
+  echo "$0: ${1:-this} needs root, and this machine has no sudo: run it as root" \
+    "(for instance: su -c '$0 ${1:-start}')" >&2
+  exit 1
 fi
 
 # True when the server on 127.0.0.1 accepts SYSDBA with the password. The security database
@@ -73,7 +101,7 @@ start() {
 case "${1:-}" in
   start) start ;;
   stop) stop ;;
-  status) running ;;
+  status) status ;;
   *)
     echo "usage: $0 start|stop|status" >&2
     exit 2

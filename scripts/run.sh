@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up a Debian 12 machine (packages), builds especificacoes, creates the demo database
-# when it is missing and runs the program on it.
+# Installs the Debian packages that building and running need (only those missing), builds
+# especificacoes and zlog, creates the demo database when it is missing and runs the program
+# on it.
 #
 # Usage: scripts/run.sh [PRODUCT-CODE]
 #   PRODUCT-CODE  the product to assign specifications to (a code of table COMPONEN, e.g.
@@ -19,8 +20,10 @@ if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; t
 fi
 
 bash "$top/scripts/setup-debian.sh"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build" --target especificacoes
+# The tests and benchmarks need packages of their own (scripts/test.sh installs them).
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DESPECIFICACOES_BUILD_TESTS=OFF -DESPECIFICACOES_BUILD_BENCH=OFF
+cmake --build "$build" --target especificacoes zlog
 
 if [ -z "${ESPECIFICACOES_DATABASE:-}" ]; then
   demo=$build/demo/especificacoes.fdb
