@@ -109,6 +109,9 @@ TDialogRequest makeDialogRequest(TDialogKind kind, const TZentraModuleOptions& o
   request.copyChoice = state.copyChoice;
   request.effectiveMode = state.effectiveMode;
   request.placementFile = std::string(kPlacementFileName);
+  if (kind == TDialogKind::kDetailed) {
+    request.pages = subject.pages;
+  }
   return request;
 }
 

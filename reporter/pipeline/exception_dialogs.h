@@ -34,6 +34,8 @@ struct TDialogSubject {
   bool duplicate = false;
   // Errors handled since start-up, this one included.
   std::uint32_t handledErrors = 0;
+  // What the detailed dialog's pages show.
+  ReportPagesData pages;
 };
 
 // Whether the terminate or restart control is offered: an after-error action is set and

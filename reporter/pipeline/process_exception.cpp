@@ -17,6 +17,7 @@
 #include "reporter/config/option_flags.h"
 #include "reporter/debuginfo/zentra_modules_list.h"
 #include "reporter/log/current_log.h"
+#include "reporter/pages/report_pages_builder.h"
 #include "reporter/pipeline/after_error_action.h"
 #include "reporter/pipeline/event_posting.h"
 #include "reporter/pipeline/exception_dialogs.h"
@@ -54,6 +55,8 @@ struct PipelineState {
   bool screenshotChoice = false;
   bool copyChoice = false;
   bool duplicate = false;
+  // What the detailed dialog's pages show.
+  ReportPagesData pages;
   // The detailed dialog was the first dialog shown for this exception.
   bool detailedDialogShown = false;
   bool countedInLog = false;  // the duplicate check raised the count of this error's entry
@@ -418,6 +421,13 @@ void composeLiveReport(PipelineState& state, const TExceptNotifyParams& params,
   state.step = 702;
   ComposeReport(report, options, state.texts);
   state.record.bugReport = state.texts.currentReport;
+  try {
+    state.pages = buildReportPagesData(state.texts.pieces, report, options);
+  } catch (...) {
+    // The dialog then shows empty pages; the report itself is complete.
+    state.pages = ReportPagesData{};
+    ReportSectionFailure(eeShowError, "Pages");
+  }
   state.step = 704;
   checkDuplicate(state, true);
   state.step = 706;
@@ -488,6 +498,9 @@ TDialogSubject dialogSubjectOf(const PipelineState& state) {
                                                      : state.customErrorMessage;
   subject.duplicate = state.duplicate;
   subject.handledErrors = state.history.handledErrors;
+  subject.pages = state.pages;
+  // Sections inserted since the report was composed belong on the General page too.
+  subject.pages.generalText = state.texts.pieces.generalPart;
   return subject;
 }
 

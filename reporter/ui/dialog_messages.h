@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "reporter/pages/report_pages_data.h"
+
 namespace zentralog {
 
 enum class TDialogKind : std::uint8_t {
@@ -73,6 +75,8 @@ struct TDialogRequest {
   // Progress dialog: top-most requested.
   bool topMost = false;
   std::string placementFile;
+  // Detailed dialog: what its report pages show.
+  ReportPagesData pages;
 };
 
 // What the user chose when the dialog ended.

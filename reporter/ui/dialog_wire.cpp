@@ -8,6 +8,11 @@ void TWireWriter::putU32(std::uint32_t value) {
   }
 }
 
+void TWireWriter::putU64(std::uint64_t value) {
+  putU32(static_cast<std::uint32_t>(value));
+  putU32(static_cast<std::uint32_t>(value >> 32));
+}
+
 void TWireWriter::putText(std::string_view text) {
   putU32(static_cast<std::uint32_t>(text.size()));
   bytes_.append(text);
@@ -44,6 +49,11 @@ std::uint32_t TWireReader::u32() {
     value |= std::uint32_t{static_cast<std::uint8_t>(bytes_[position_++])} << shift;
   }
   return value;
+}
+
+std::uint64_t TWireReader::u64() {
+  const std::uint64_t low = u32();
+  return low | (std::uint64_t{u32()} << 32);
 }
 
 std::string TWireReader::text() {

@@ -16,6 +16,7 @@ class TWireWriter final {
   void putBool(bool value) { putU8(value ? 1 : 0); }
   void putU32(std::uint32_t value);
   void putI32(std::int32_t value) { putU32(static_cast<std::uint32_t>(value)); }
+  void putU64(std::uint64_t value);
   void putText(std::string_view text);
   void putTexts(const std::vector<std::string>& texts);
 
@@ -35,9 +36,12 @@ class TWireReader final {
   bool boolean() { return u8() != 0; }
   std::uint32_t u32();
   std::int32_t i32() { return static_cast<std::int32_t>(u32()); }
+  std::uint64_t u64();
   std::string text();
   std::vector<std::string> texts();
 
+  // Marks the bytes as damaged: ok() is false from now on.
+  void fail() { ok_ = false; }
   // False after a read past the end.
   bool ok() const { return ok_; }
   // True when every byte was read and nothing failed.

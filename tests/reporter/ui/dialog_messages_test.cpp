@@ -28,6 +28,24 @@ TDialogRequest sampleRequest() {
   request.autoCloseSeconds = -7;
   request.effectiveMode = 2;
   request.placementFile = "/tmp/ZentraLog.ini";
+  request.pages.tabTexts[4] = "Assembler";
+  request.pages.generalText = "Application:\r\n  1.1 Start Date : x";
+  request.pages.callStack.columnSet = TColumnSet::kCallStack;
+  request.pages.callStack.columns = {{"Address", false}, {"Line", true}};
+  PageListRow header;
+  header.header = true;
+  header.headerText = "Main thread ID: 42";
+  header.headerColourKind = 3;
+  PageListRow row;
+  row.cells = {"0000000000401000", "12[3]"};
+  row.icon = ListIcon::kNone;
+  row.location.procedure = "TForm1.Button1Click";
+  row.location.line = 12;
+  row.location.compilationDate = 46001.5;
+  request.pages.callStack.rows = {header, row};
+  request.pages.modules.columnSet = TColumnSet::kModules;
+  request.pages.initialPage = 5;
+  request.pages.fonts.charset = 204;
   return request;
 }
 
@@ -46,6 +64,22 @@ TEST(DialogMessages, RequestAndResultRoundTrip) {
   EXPECT_EQ(read->afterErrorAction, 2);
   EXPECT_EQ(read->autoCloseSeconds, -7);
   EXPECT_EQ(read->placementFile, request.placementFile);
+  const ReportPagesData& pages = read->pages;
+  EXPECT_EQ(pages.tabTexts, request.pages.tabTexts);
+  EXPECT_EQ(pages.generalText, request.pages.generalText);
+  ASSERT_EQ(pages.callStack.columns.size(), 2U);
+  EXPECT_TRUE(pages.callStack.columns[1].rightAligned);
+  ASSERT_EQ(pages.callStack.rows.size(), 2U);
+  EXPECT_EQ(pages.callStack.rows[0].headerText, "Main thread ID: 42");
+  EXPECT_EQ(pages.callStack.rows[0].headerColourKind, 3);
+  EXPECT_EQ(pages.callStack.rows[1].icon, ListIcon::kNone);
+  EXPECT_EQ(pages.callStack.rows[1].cells, request.pages.callStack.rows[1].cells);
+  EXPECT_EQ(pages.callStack.rows[1].location.line, 12);
+  EXPECT_EQ(pages.callStack.rows[1].location.offset, -1);
+  EXPECT_EQ(pages.callStack.rows[1].location.compilationDate, 46001.5);
+  EXPECT_EQ(pages.modules.columnSet, TColumnSet::kModules);
+  EXPECT_EQ(pages.initialPage, 5);
+  EXPECT_EQ(pages.fonts.charset, 204);
 
   TDialogResult result;
   result.effectiveMode = 3;
