@@ -9,6 +9,7 @@
 
 #include "reporter/dialogs/dialog_peer.h"
 #include "reporter/dialogs/dialog_pictures.h"
+#include "reporter/pages/report_pages_widget.h"
 
 namespace zentralog {
 
@@ -26,7 +27,8 @@ TDetailedDialog::TDetailedDialog(const TDialogRequest& request, TDialogPeer& pee
     : TZentraDialog(request, peer, request.customCaption),
       picture_(new QLabel(client())),
       message_(new QLabel(client())),
-      tabArea_(new QWidget(client())),
+      columnWidths_(request.placementFile),
+      tabArea_(new ReportPagesWidget(request.pages, columnWidths_, client())),
       action_(new QPushButton(client())),
       custom_(new QPushButton(client())),
       ok_(new QPushButton(client())),
@@ -83,6 +85,7 @@ TDetailedDialog::TDetailedDialog(const TDialogRequest& request, TDialogPeer& pee
     }
   });
   connect(send_, &QCheckBox::toggled, screenshot_, &QWidget::setEnabled);
+  connect(tabArea_, &ReportPagesWidget::userInput, this, &TDetailedDialog::noteUserInput);
 
   expanded_ = request.openedFromLink || request.startExpanded;
   if (expanded_) {
@@ -92,6 +95,10 @@ TDetailedDialog::TDetailedDialog(const TDialogRequest& request, TDialogPeer& pee
   }
   ok_->setFocus();
   startTimers();
+}
+
+TDetailedDialog::~TDetailedDialog() {
+  delete tabArea_;
 }
 
 void TDetailedDialog::layOutCollapsed() {
@@ -166,7 +173,7 @@ void TDetailedDialog::placeButtonRow() {
   const int linkWidth = link_->sizeHint().width();
   link_->setGeometry(clientWidth - linkWidth - 4, row.linkTop, linkWidth,
                      link_->sizeHint().height());
-  if (expanded_) {
+  if (expanded_ && tabArea_ != nullptr) {
     message_->setGeometry(kMessageLeft, kMessageTop, clientWidth - kMessageLeft - 8,
                           kExpandedMessageHeight);
     tabArea_->setGeometry(kTabLeft, kTabTop, clientWidth - 8, row.ok.top - 6 - kTabTop);
@@ -243,6 +250,9 @@ void TDetailedDialog::done(int code) {
   if (expanded_) {
     savePlacement();
   }
+  // The list pages store their column widths as they go.
+  delete tabArea_;
+  tabArea_ = nullptr;
   TZentraDialog::done(code);
 }
 

@@ -6,6 +6,7 @@
 
 #include "reporter/config/dialog_placement.h"
 #include "reporter/dialogs/zentra_dialog.h"
+#include "reporter/pages/placement_column_widths.h"
 
 class QCheckBox;
 class QLabel;
@@ -13,9 +14,12 @@ class QPushButton;
 
 namespace zentralog {
 
+class ReportPagesWidget;
+
 class TDetailedDialog final : public TZentraDialog {
  public:
   TDetailedDialog(const TDialogRequest& request, TDialogPeer& peer);
+  ~TDetailedDialog() override;
 
   bool isExpanded() const { return expanded_; }
   int checkBoxArea() const { return checkBoxArea_; }
@@ -32,7 +36,8 @@ class TDetailedDialog final : public TZentraDialog {
   QCheckBox* screenshotBox() const { return screenshot_; }
   QCheckBox* copyBox() const { return copy_; }
   QLabel* supportLink() const { return link_; }
-  QWidget* tabArea() const { return tabArea_; }
+  // The report pages behind their tabs; null once the dialog has ended.
+  ReportPagesWidget* tabArea() const { return tabArea_; }
 
  protected:
   void done(int code) override;
@@ -53,7 +58,9 @@ class TDetailedDialog final : public TZentraDialog {
 
   QLabel* picture_;
   QLabel* message_;
-  QWidget* tabArea_;
+  // The list pages keep their column widths here when they go, so it outlives them.
+  PlacementColumnWidths columnWidths_;
+  ReportPagesWidget* tabArea_;
   QPushButton* action_;
   QPushButton* custom_;
   QPushButton* ok_;

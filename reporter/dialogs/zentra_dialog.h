@@ -33,6 +33,8 @@ class TZentraDialog : public QDialog {
   static QRect workArea();
 
  protected:
+  // Starts the auto-close count again.
+  void noteUserInput() { idleSeconds_ = 0; }
   // The widget the controls go in; its coordinates are the client area's.
   QWidget* client() const { return client_; }
   const TDialogRequest& request() const { return request_; }

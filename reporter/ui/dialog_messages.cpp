@@ -10,7 +10,7 @@ namespace {
 
 // The fields of the report pages' records, in their order on the wire.
 template <typename Location, typename Field>
-  requires std::is_same_v<std::remove_const_t<Location>, SourceLocation>
+requires std::is_same_v<std::remove_const_t<Location>, SourceLocation>
 void recordFields(Location& r, Field&& field) {
   field(r.unit);
   field(r.className);
@@ -21,14 +21,14 @@ void recordFields(Location& r, Field&& field) {
 }
 
 template <typename Column, typename Field>
-  requires std::is_same_v<std::remove_const_t<Column>, PageListColumn>
+requires std::is_same_v<std::remove_const_t<Column>, PageListColumn>
 void recordFields(Column& r, Field&& field) {
   field(r.title);
   field(r.rightAligned);
 }
 
 template <typename Row, typename Field>
-  requires std::is_same_v<std::remove_const_t<Row>, PageListRow>
+requires std::is_same_v<std::remove_const_t<Row>, PageListRow>
 void recordFields(Row& r, Field&& field) {
   field(r.cells);
   field(r.icon);
@@ -40,7 +40,7 @@ void recordFields(Row& r, Field&& field) {
 }
 
 template <typename List, typename Field>
-  requires std::is_same_v<std::remove_const_t<List>, PageList>
+requires std::is_same_v<std::remove_const_t<List>, PageList>
 void recordFields(List& r, Field&& field) {
   field(r.columnSet);
   field(r.columns);
@@ -48,7 +48,7 @@ void recordFields(List& r, Field&& field) {
 }
 
 template <typename Fonts, typename Field>
-  requires std::is_same_v<std::remove_const_t<Fonts>, PageFonts>
+requires std::is_same_v<std::remove_const_t<Fonts>, PageFonts>
 void recordFields(Fonts& r, Field&& field) {
   field(r.baseFace);
   field(r.textFace);
@@ -58,7 +58,7 @@ void recordFields(Fonts& r, Field&& field) {
 }
 
 template <typename Pages, typename Field>
-  requires std::is_same_v<std::remove_const_t<Pages>, ReportPagesData>
+requires std::is_same_v<std::remove_const_t<Pages>, ReportPagesData>
 void recordFields(Pages& r, Field&& field) {
   field(r.tabTexts);
   field(r.headerTexts);
@@ -85,10 +85,8 @@ struct Writer {
   void operator()(const std::vector<std::string>& value) { wire.putTexts(value); }
   void operator()(const double& value) { wire.putU64(std::bit_cast<std::uint64_t>(value)); }
   template <typename Enum>
-    requires std::is_enum_v<Enum>
-  void operator()(const Enum& value) {
-    wire.putU8(static_cast<std::uint8_t>(value));
-  }
+  requires std::is_enum_v<Enum>
+  void operator()(const Enum& value) { wire.putU8(static_cast<std::uint8_t>(value)); }
   template <typename Item, std::size_t kCount>
   void operator()(const std::array<Item, kCount>& items) {
     for (const Item& item : items) {
@@ -103,10 +101,8 @@ struct Writer {
     }
   }
   template <typename Record>
-    requires std::is_class_v<Record>
-  void operator()(const Record& record) {
-    recordFields(record, *this);
-  }
+  requires std::is_class_v<Record>
+  void operator()(const Record& record) { recordFields(record, *this); }
 };
 
 struct Reader {
@@ -118,10 +114,8 @@ struct Reader {
   void operator()(std::vector<std::string>& value) { value = wire.texts(); }
   void operator()(double& value) { value = std::bit_cast<double>(wire.u64()); }
   template <typename Enum>
-    requires std::is_enum_v<Enum>
-  void operator()(Enum& value) {
-    value = static_cast<Enum>(wire.u8());
-  }
+  requires std::is_enum_v<Enum>
+  void operator()(Enum& value) { value = static_cast<Enum>(wire.u8()); }
   template <typename Item, std::size_t kCount>
   void operator()(std::array<Item, kCount>& items) {
     for (Item& item : items) {
@@ -141,10 +135,8 @@ struct Reader {
     }
   }
   template <typename Record>
-    requires std::is_class_v<Record>
-  void operator()(Record& record) {
-    recordFields(record, *this);
-  }
+  requires std::is_class_v<Record>
+  void operator()(Record& record) { recordFields(record, *this); }
 };
 
 template <typename Request, typename Field>

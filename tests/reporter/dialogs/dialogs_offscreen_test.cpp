@@ -15,6 +15,7 @@
 #include "reporter/dialogs/compact_dialog.h"
 #include "reporter/dialogs/detailed_dialog.h"
 #include "reporter/dialogs/dialog_peer.h"
+#include "reporter/pages/report_pages_widget.h"
 #include "tests/support/scoped_temp_folder.h"
 
 namespace zentralog {

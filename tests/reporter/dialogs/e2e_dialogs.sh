@@ -72,6 +72,32 @@ client_size "$dialog"
 echo "expanded dialog ${cw}x${ch}"
 [ "${cw}x${ch}" != "$collapsed" ] || { echo "Details did not expand the dialog" >&2; exit 1; }
 
+# tab_click I: a click on tab I of the expanded dialog (the tabs share the tab bar's width).
+tab_click() {
+  click_in "$dialog" $((4 + (cw - 8) * (2 * $1 + 1) / 12)) $((52 + 12))
+}
+pages=(general callstack modules processes assembler cpu)
+for tab in 1 2 3 4 5 0; do
+  before=$(window_pictures "$dialog")
+  tab_click "$tab"
+  wait_for "the ${pages[$tab]} page" window_differs "$dialog" "$before"
+  wait_for "the ${pages[$tab]} page to settle" window_is_steady "$dialog"
+  screenshot "$out/detailed-page-${pages[$tab]}.png"
+  if [ "$tab" = 1 ]; then
+    # The exception thread's header is the list's first row: a click on its sign collapses
+    # the thread's rows, a second one brings them back (the header stays selected).
+    before=$(window_pictures "$dialog")
+    click_in "$dialog" 16 124
+    wait_for "the collapsed thread" window_differs "$dialog" "$before"
+    wait_for "the collapsed thread to settle" window_is_steady "$dialog"
+    screenshot "$out/detailed-callstack-collapsed.png"
+    collapsed_rows=$(window_pictures "$dialog")
+    click_in "$dialog" 16 124
+    wait_for "the expanded thread" window_differs "$dialog" "$collapsed_rows"
+    wait_for "the expanded thread to settle" window_is_steady "$dialog"
+  fi
+done
+
 before=$(window_pictures "$dialog")
 click_in "$dialog" $((cw - 15)) $(($(button_top) + 12))   # << Details
 wait_for "the collapsed dialog" window_differs "$dialog" "$before"
