@@ -62,7 +62,8 @@ TCompactDialog::TCompactDialog(const TDialogRequest& request, TDialogPeer& peer)
   auto* band = new QFrame(client());
   band->setGeometry(0, 0, 413, 51);
   band->setFrameStyle(QFrame::Box | QFrame::Plain);
-  band->setStyleSheet("QFrame { background: white; color: black; }");
+  band->setObjectName("band");
+  band->setStyleSheet("#band { background: white; border: 1px solid black; }");
   auto* picture = new QLabel(band);
   picture->setPixmap(errorPicture());
   picture->setGeometry(372, 9, 32, 32);
@@ -82,6 +83,8 @@ TCompactDialog::TCompactDialog(const TDialogRequest& request, TDialogPeer& peer)
     label(qrect(layout.contentsLine), text(31), fonts().message);
     link_ = label(qrect(layout.link), text(32), fonts().messageUnderline);
     link_->setStyleSheet("color: rgb(0,0,255)");
+    link_->setWordWrap(false);
+    link_->resize(link_->sizeHint().width(), link_->height());
     link_->setCursor(Qt::PointingHandCursor);
     link_->installEventFilter(this);
   }

@@ -19,7 +19,9 @@ TRequestDialog::TRequestDialog(const TDialogRequest& request, TDialogPeer& peer)
       edit_(new QPlainTextEdit(client())),
       ok_(new QPushButton(client())) {
   setWindowTitle(text(123));
-  const QSize outer = dialogUnitsToPixels(kTemplateSize, fontBaseUnits(templateFont()));
+  // A template gives the size of the client area.
+  const QSize templateClient = dialogUnitsToPixels(kTemplateSize, fontBaseUnits(templateFont()));
+  const QSize outer = outerSizeOf(templateClient);
   const int available = outer.width() - 27;
   auto* question = new QLabel(text(124), client());
   question->setFont(fonts().message);

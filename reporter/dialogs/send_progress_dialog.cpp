@@ -29,8 +29,9 @@ TSendProgressDialog::TSendProgressDialog(const TDialogRequest& request, TDialogP
   if (request.topMost) {
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
   }
-  const QSize outer = dialogUnitsToPixels(kTemplateSize, fontBaseUnits(templateFont()));
-  const QSize client = clientSizeOf(outer);
+  // A template gives the size of the client area.
+  const QSize client = dialogUnitsToPixels(kTemplateSize, fontBaseUnits(templateFont()));
+  const QSize outer = outerSizeOf(client);
   auto* picture = new QLabel(this->client());
   picture->setPixmap(sendPicture());
   picture->setGeometry(8, 8, 32, 32);

@@ -3,13 +3,16 @@
 # error; the reporter's detailed dialog appears, is expanded and collapsed, asked to copy the
 # report and closed, and the program goes on with the report on its clipboard. A second run
 # reports from the GUI thread itself: its window keeps painting meanwhile and a click into it
-# is dropped. Screenshots of the dialog are kept.
+# is dropped. Then the compact dialog (its e-mail rule), the detailed dialog with its own
+# caption, the request dialog, the message box and the progress dialog are shown with the
+# default texts and driven. Screenshots of every dialog are kept.
 #
-# Usage: e2e_dialogs.sh PROBE SOURCE_DIR OUTPUT_DIR
+# Usage: e2e_dialogs.sh PROBE SOURCE_DIR OUTPUT_DIR SHOWCASE
 set -euo pipefail
 probe=$1
 top=$2
 out=$3
+showcase=$4
 # shellcheck source=../../app/xvfb_session.sh
 . "$top/tests/app/xvfb_session.sh"
 work=$(mktemp -d)
@@ -28,9 +31,11 @@ export ZL_PROBE_LOG_DIR=$work
 export XDG_CONFIG_HOME=$work/config
 unset QT_QPA_PLATFORM
 
-dialog_window() {
-  xdotool search --onlyvisible --name '^Error occurred$' 2>/dev/null | head -1
+# window_named TITLE: the visible window with that title, if any.
+window_named() {
+  xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1
 }
+dialog_window() { window_named 'Error occurred'; }
 has_dialog() { [ -n "$(dialog_window)" ]; }
 has_no_dialog() { [ -z "$(dialog_window)" ]; }
 probe_says() { grep -q "$1" "$work/probe.out"; }
@@ -137,4 +142,76 @@ grep -q '^clicks 0$' "$work/probe.out" ||
   { echo "a click reached the window while the dialog was shown" >&2; exit 1; }
 wait "$app_pid"
 app_pid=
+
+# --- The other dialogs with the default texts.
+# show KIND TITLE: starts the showcase of KIND and waits until its window TITLE has settled;
+# sets shown to the window.
+show() {
+  "$showcase" "$1" >"$work/showcase.out" 2>&1 &
+  app_pid=$!
+  wait_for "the $1 dialog" has_window "$2"
+  shown=$(window_named "$2")
+  wait_for "the $1 dialog to settle" window_is_steady "$shown"
+}
+has_window() { [ -n "$(window_named "$1")" ]; }
+has_no_window() { [ -z "$(window_named "$1")" ]; }
+showcase_says() { grep -q "$1" "$work/showcase.out"; }
+# key_in ID KEYS...: keys pressed in the window, which gets the keyboard focus first (there
+# is no window manager to give it).
+key_in() {
+  local id=$1
+  shift
+  xdotool windowfocus --sync "$id"
+  xdotool key "$@"
+}
+# type_in ID TEXT: the text typed into the window.
+type_in() {
+  xdotool windowfocus --sync "$1"
+  xdotool type "$2"
+}
+
+show compact 'Error occurred'
+screenshot "$out/compact.png"
+# The focus is on "Send Error Report"; the e-mail field comes before it.
+key_in "$shown" shift+Tab
+type_in "$shown" 'ana@lab'
+key_in "$shown" Return
+wait_for "the invalid e-mail message" has_window 'Error.'
+screenshot "$out/compact-invalid-email.png"
+key_in "$(window_named 'Error.')" Return
+wait_for "the message to close" has_no_window 'Error.'
+key_in "$shown" ctrl+a
+type_in "$shown" 'ana@lab.example'
+key_in "$shown" Return
+wait_for "the compact dialog's answer" showcase_says "^mode 0 send 1 email 'ana@lab.example'"
+wait "$app_pid"
+app_pid=
+
+show detailed-caption 'Error occurred'
+screenshot "$out/detailed-custom-caption.png"
+key_in "$shown" Return
+wait_for "the detailed dialog's answer" showcase_says '^mode 0'
+wait "$app_pid"
+app_pid=
+
+show request 'Request'
+screenshot "$out/request.png"
+type_in "$shown" 'abri o menu'
+client_size "$shown"
+click_in "$shown" $((cw - 10 - 37)) $((ch - 6 - 11))   # OK
+wait_for "the request dialog's answer" showcase_says "steps 'abri o menu'"
+wait "$app_pid"
+app_pid=
+
+show message 'Error occurred'
+screenshot "$out/message-box.png"
+key_in "$shown" Return
+wait_for "the message box's answer" showcase_says '^mode 0'
+wait "$app_pid"
+app_pid=
+
+show progress 'Send.'
+screenshot "$out/send-progress.png"
+stop_probe
+wait_for "the progress dialog to end with the reporter" has_no_window 'Send.'
 echo "e2e dialogs passed"
