@@ -19,7 +19,7 @@ namespace zentralog {
 // that holds its locks, or during the fault handling itself) writes one line to stderr and ends the
 // process with exit code 1. While capture is inactive, and for these signals sent by a process, the
 // signal goes to the action that was installed before.
-bool installFaultMapping();
+[[nodiscard]] bool installFaultMapping();
 
 // Restores the actions that installFaultMapping replaced.
 void removeFaultMapping();

@@ -23,7 +23,7 @@ std::string_view withoutLeadingBlanks(std::string_view line) {
 }
 
 // Every CR without LF and every LF without CR becomes CR LF.
-std::string repairLineBreaks(const std::string& text) {
+std::string repairLineBreaks(std::string_view text) {
   std::string repaired;
   repaired.reserve(text.size() + text.size() / 16);
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -157,10 +157,10 @@ std::vector<std::string> splitLogEntries(std::string text) {
 }
 
 std::string encodeItemValue(std::string_view value) {
-  if (value.find(kLineBreak) == std::string_view::npos) {
+  if (value.find_first_of("\r\n") == std::string_view::npos) {
     return std::string(value);
   }
-  std::string colonsMarked(value);
+  std::string colonsMarked = repairLineBreaks(value);
   replaceAll(colonsMarked, ": ", ":_");
   std::vector<std::string_view> lines = splitLines(colonsMarked);
   // A final line break ends the last line; it starts no empty one.

@@ -25,8 +25,8 @@ std::vector<std::string> splitLogEntries(std::string text);
 
 // A multi-line value as an item line stores it: every ": " becomes ":_", a line that is blank
 // becomes ".", every line after the first gets one leading blank; lines are joined with CR LF.
-// A final line break only ends the last line. A value without a line break is returned
-// unchanged.
+// CR LF, a lone CR and a lone LF each break a line. A final line break only ends the last
+// line. A value without a line break is returned unchanged.
 std::string encodeItemValue(std::string_view value);
 
 // The value of item `key` ("2.8") of an entry, its continuation lines included, decoded

@@ -54,10 +54,16 @@ bool makeFolder(const std::filesystem::path& folder) {
 }  // namespace
 
 std::string UsablePath(const std::string& path, bool createProgramSubfolder, bool readOnly) {
+  std::filesystem::path folder = logFolder();
+  // A log named into the default folder, which does not exist on first use, is judged once
+  // the folder is there; otherwise the first log would go to the fallback and later ones
+  // to the named path.
+  if (!readOnly && std::filesystem::path(path).parent_path() == folder) {
+    makeFolder(folder);
+  }
   if (canOpen(path, readOnly)) {
     return path;
   }
-  std::filesystem::path folder = logFolder();
   if (!makeFolder(folder)) {
     return path;
   }

@@ -26,10 +26,10 @@
 #include "reporter/pipeline/live_report_capture.h"
 #include "reporter/pipeline/live_report_facts.h"
 #include "reporter/pipeline/pipeline_failures.h"
+#include "reporter/pipeline/report_environment.h"
 #include "reporter/pipeline/reporter_startup_facts.h"
 #include "reporter/pipeline/zentra_log_events.h"
 #include "reporter/report/bug_report.h"
-#include "reporter/support/file_name_part.h"
 #include "reporter/threads/thread_registry.h"
 #include "reporter/threads/thread_suspend_linux.h"
 #include "reporter/ui/gui_thread_services.h"
@@ -196,19 +196,12 @@ std::string withoutControlCharacters(std::string text) {
 // Step 706: the variables the option texts may refer to.
 void setEnvironmentVariables(const PipelineState& state) {
   TZentraModulesList& modules = processModules();
-  const auto setModule = [](const char* name, const char* description, const char* version,
-                            const TZentraModuleInfo* module) {
-    setenv(name, module != nullptr ? std::string(fileNamePart(module->fileName())).c_str() : "", 1);
-    setenv(description, module != nullptr ? module->description().c_str() : "", 1);
-    setenv(version, module != nullptr ? module->version().c_str() : "", 1);
-  };
-  setModule("_MainModuleName", "_MainModuleDesc", "_MainModuleVer",
-            modules.LookupModuleOfAddress(reinterpret_cast<std::uintptr_t>(&pipeline)));
-  setModule("_ExceptModuleName", "_ExceptModuleDesc", "_ExceptModuleVer",
-            modules.LookupModuleOfAddress(state.record.address));
-  setenv("_ExceptMsg", state.record.exception.message().c_str(), 1);
-  setenv("_BugReport", state.texts.currentReport.c_str(), 1);
-  setenv("_LineBreak", "\r\n", 1);
+  if (!setReportEnvironment(
+          modules.LookupModuleOfAddress(reinterpret_cast<std::uintptr_t>(&pipeline)),
+          modules.LookupModuleOfAddress(state.record.address), state.record.exception.message(),
+          state.texts.currentReport)) {
+    ReportWarning(eeNone, "[Environment] cannot set the report's environment variables");
+  }
 }
 
 // Appends the rows of the creator stack copy of `threadId`, if the registry has one.

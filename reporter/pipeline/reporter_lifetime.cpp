@@ -21,6 +21,7 @@
 #include "reporter/pipeline/handled_exception_report.h"
 #include "reporter/pipeline/pipeline_failures.h"
 #include "reporter/pipeline/process_exception.h"
+#include "reporter/pipeline/report_environment.h"
 #include "reporter/pipeline/reporter_startup_facts.h"
 #include "reporter/threads/thread_registry.h"
 #include "reporter/threads/thread_start_wrapper.h"
@@ -111,7 +112,14 @@ void installReporter() {
   setMainModuleOptions(&program->options());
   reserveAddressSpace();
   registerCurrentThread();
-  installThreadSuspension();
+  if (!reserveReportEnvironment()) {
+    ReportWarning(eeNone, "[Start-up] cannot add the report's environment variables");
+  }
+  if (!installThreadSuspension()) {
+    ReportWarning(eeNone,
+                  "[Start-up] cannot install the thread suspension: other threads "
+                  "will not be stopped or their stacks read");
+  }
   installCaptureSink(&handOverCapture);
   // Each new raise of a thread may be reported again once it is handled.
   installRaiseListener(
@@ -119,7 +127,11 @@ void installReporter() {
   installCatchEndListener(&reportEndingCatch);
   setCaptureActive(true);
   g_previousTerminate = std::set_terminate(&lastChanceHandler);
-  installFaultMapping();
+  if (!installFaultMapping()) {
+    ReportWarning(eeNone,
+                  "[Start-up] cannot install the fault mapping: processor faults "
+                  "will not be reported");
+  }
   if (const std::optional<ZentraOptionsBlock> block =
           readModuleOptionsBlock(program->fileName(), BlockParts::kOptionsOnly)) {
     installFrameworkHooks(program->handle(), block->locations);

@@ -21,7 +21,7 @@ struct ThreadContextCapture {
 };
 
 // Installs the handler of the suspension signal. Idempotent; false when sigaction fails.
-bool installThreadSuspension();
+[[nodiscard]] bool installThreadSuspension();
 
 // Stops the threads named in `targets` for its lifetime and fills their contexts. Each
 // target gets a real-time signal carrying a request generation number; its handler saves

@@ -341,7 +341,10 @@ void reportAndExit(int signalNumber) {
 void faultWithPreviousHandler(bool removeMapping) {
   removeFaultMapping();
   signal(SIGSEGV, reportAndExit);
-  installFaultMapping();
+  if (!installFaultMapping()) {
+    std::fprintf(stderr, "cannot install the fault mapping\n");
+    std::_Exit(4);
+  }
   if (removeMapping) {
     removeFaultMapping();
   } else {

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "reporter/config/user_folders.h"
 #include "reporter/log/current_log.h"
 #include "reporter/log/log_text.h"
 #include "reporter/log/usable_path.h"
@@ -129,11 +130,17 @@ TEST(LogItems, MultiLineValueRoundTrip) {
   EXPECT_EQ(encodeItemValue("a: b"), "a: b");
   EXPECT_EQ(encodeItemValue("a: b\r\n"), "a:_b");
   EXPECT_EQ(encodeItemValue("a\r\n\r\n"), "a\r\n .");
+  // A lone LF or CR breaks the line as CR LF does.
+  EXPECT_EQ(encodeItemValue("one\ntwo"), "one\r\n two");
+  EXPECT_EQ(encodeItemValue("one\rtwo: x\n\nend\n"), "one\r\n two:_x\r\n .\r\n end");
   // Dots that are content, not the mark of a blank line, survive.
   std::string entry = report("1A2B");
   ASSERT_TRUE(writeItemValue(entry, "2.6", "v. 2.\r\n.NET\r\n   \r\nend.", "Message"));
   EXPECT_EQ(readItemValue(entry, "2.6"), "v. 2.\r\n.NET\r\n \r\nend.");
   EXPECT_EQ(readItemValue(entry, "2.7"), "1A2B");
+  std::string bare = report("1A2B");
+  ASSERT_TRUE(writeItemValue(bare, "2.6", "one\ntwo", "Message"));
+  EXPECT_EQ(readItemValue(bare, "2.6"), "one\r\ntwo");
   EXPECT_NE(entry.find("  2.6 Message: v. 2.\r\n               .NET\r\n               .\r\n"),
             std::string::npos);
 }
@@ -455,6 +462,16 @@ TEST_F(LogFileTest, UnusablePathFallsBackToTheStateFolder) {
   TLogFile log;
   ASSERT_TRUE(log.OpenLog(missing, false));
   EXPECT_EQ(log.path(), fallback);
+}
+
+// The default log lies in the state folder, which a fresh account does not have yet: the
+// first log goes to the same file as every later one, not to the program subfolder.
+TEST_F(LogFileTest, DefaultFolderIsCreatedBeforeThePathIsJudged) {
+  const std::string named = (fs::path(logFolder()) / "app.elf").string();
+  ASSERT_FALSE(fs::exists(logFolder()));
+  EXPECT_EQ(UsablePath(named, true, false), named);
+  EXPECT_TRUE(fs::is_directory(logFolder()));
+  EXPECT_EQ(UsablePath(named, true, false), named);
 }
 
 TEST_F(LogFileTest, CurrentLogIsKeptForTheSamePath) {
