@@ -24,6 +24,9 @@ struct LineRange {
   std::uint32_t file = 0;  // index into CodeLineRanges::files
   // Set where a procedure starts (or where a unit continues one) at `start`.
   std::optional<ProcedureName> procedure;
+  // Where a unit continues a procedure (after code inlined from another file), the line
+  // the procedure starts at, its first line; 0 where the procedure starts here.
+  std::int32_t procedureLine = 0;
 };
 
 // One contiguous run of code from one source file: a unit of the debug data.
@@ -51,8 +54,9 @@ struct CodeLineRanges {
 // Reads the module's DWARF line tables and function symbols. Runs start a new unit where
 // the file changes or the code is not contiguous; every function start splits a range and
 // names the procedure (demangled and split into class and name); a run that starts inside
-// a function names that function at its start. nullopt with `error` when the file cannot
-// be read; an empty result for a file without DWARF.
+// a function names that function at its start, with the line of the function's first
+// instruction as its start when that lies in the run's file. nullopt with `error` when the
+// file cannot be read; an empty result for a file without DWARF.
 std::optional<CodeLineRanges> readCodeLineRanges(const std::string& fileName, std::string& error);
 
 }  // namespace zlbuild

@@ -176,6 +176,14 @@ const Function* functionHolding(const std::vector<Function>& functions, std::uin
   return offset - after->address < after->size ? &*after : nullptr;
 }
 
+// The range that starts at `offset` in `ranges` (sorted by start), when one does.
+const LineRange* rangeStartingAt(const std::vector<LineRange>& ranges, std::uint32_t offset) {
+  const auto found =
+      std::lower_bound(ranges.begin(), ranges.end(), offset,
+                       [](const LineRange& range, std::uint32_t at) { return range.start < at; });
+  return found != ranges.end() && found->start == offset ? &*found : nullptr;
+}
+
 }  // namespace
 
 std::optional<CodeLineRanges> readCodeLineRanges(const std::string& fileName, std::string& error) {
@@ -191,12 +199,19 @@ std::optional<CodeLineRanges> readCodeLineRanges(const std::string& fileName, st
     return std::nullopt;
   }
   const std::vector<Function> functions = functionsOf(image);
-  for (LineRange& range : splitAtFunctions(lineRangesOf(std::move(rows), image), functions)) {
+  std::vector<LineRange> ranges = splitAtFunctions(lineRangesOf(std::move(rows), image), functions);
+  for (LineRange& range : ranges) {
     if (result.runs.empty() || result.runs.back().file != range.file ||
         result.runs.back().end() != range.start) {
-      if (!range.procedure) {
-        if (const Function* holder = functionHolding(functions, range.start)) {
-          range.procedure = procedureNameOf(holder->name);
+      // A run inside a function continues it (after code inlined from another file): the
+      // procedure still starts at the function's first line, not where the run resumes.
+      const Function* holder = range.procedure ? nullptr : functionHolding(functions, range.start);
+      if (holder != nullptr) {
+        range.procedure = procedureNameOf(holder->name);
+        const LineRange* first =
+            rangeStartingAt(ranges, static_cast<std::uint32_t>(holder->address));
+        if (first != nullptr && first->file == range.file) {
+          range.procedureLine = first->line;
         }
       }
       result.runs.push_back({range.file, {}});

@@ -115,7 +115,11 @@ std::vector<std::uint8_t> writeDebugStream(const CodeLineRanges& code, std::stri
   for (const SourceRun& run : code.runs) {
     out.name({zentralog::fileNamePart(code.files[run.file])});
     const LineRange& first = run.ranges.front();
-    out.u32(static_cast<std::uint32_t>(first.line));
+    // A continued procedure starts at its own first line: the unit opens there and steps
+    // to the run's first line without covering code.
+    const std::int32_t unitLine =
+        first.procedure && first.procedureLine != 0 ? first.procedureLine : first.line;
+    out.u32(static_cast<std::uint32_t>(unitLine));
     out.u32(run.start());
     out.u32(run.end() - run.start());
     const std::size_t lengthAt = out.bytes().size();
@@ -123,6 +127,9 @@ std::vector<std::uint8_t> writeDebugStream(const CodeLineRanges& code, std::stri
     std::string lastClass;
     if (first.procedure) {
       out.step(0, 0, first.procedure, lastClass);
+    }
+    if (unitLine != first.line) {
+      out.step(first.line - unitLine, 0, std::nullopt, lastClass);
     }
     for (std::size_t i = 1; i < run.ranges.size(); ++i) {
       const LineRange& previous = run.ranges[i - 1];

@@ -79,6 +79,35 @@ TEST(WriteDebugStream, EveryRangeReadsBackWithItsLineAndProcedure) {
   }
 }
 
+// A unit that resumes `main` after code inlined from another file counts its lines from
+// main's first line (19), not from where the unit starts; one that starts its procedure
+// counts from its own first line. The prologue test finds no readable code here: +1.
+TEST(WriteDebugStream, ContinuedProcedureCountsFromItsFirstLine) {
+  CodeLineRanges code;
+  code.files = {"/src/app/main.cpp"};
+  code.runs.push_back({0,
+                       {{0x100, 0x110, 19, 0, ProcedureName{"", "main"}, 0},
+                        {0x110, 0x120, 21, 0, std::nullopt, 0}}});
+  code.runs.push_back({0,
+                       {{0x200, 0x210, 28, 0, ProcedureName{"", "main"}, 19},
+                        {0x210, 0x220, 30, 0, std::nullopt, 0}}});
+  const std::vector<std::uint8_t> stream = writeDebugStream(code, "");
+  const zentralog::EmbeddedDebugData data{stream, 6006, "", true, kHandle};
+  const struct {
+    std::uint32_t offset;
+    std::int32_t line;
+    std::uint32_t fromStart;
+  } cases[] = {{0x100, 19, 1}, {0x118, 21, 3}, {0x200, 28, 10}, {0x21F, 30, 12}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.offset);
+    zentralog::TCodeLocation found;
+    ASSERT_TRUE(zentralog::locateInEmbeddedData(data, kHandle + 0x1000 + c.offset, nullptr, found));
+    EXPECT_EQ(found.procedureName, "main");
+    EXPECT_EQ(found.line, c.line);
+    EXPECT_EQ(found.linesFromProcedureStart, c.fromStart);
+  }
+}
+
 TEST(WriteDebugStream, WrongPasswordStillPlacesLines) {
   const CodeLineRanges code = sampleCode();
   const std::vector<std::uint8_t> stream = writeDebugStream(code, "secret");

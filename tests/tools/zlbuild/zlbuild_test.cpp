@@ -27,6 +27,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/scoped_file_size_limit.h"
 #include "tests/support/scoped_temp_folder.h"
+#include "tools/zlbuild/code_line_ranges.h"
 #include "tools/zlbuild/elf_symbols.h"
 #include "zlog_options.h"
 
@@ -344,6 +345,40 @@ TEST(FindCodeSymbol, CountsFromTheLoadedModuleHandle) {
   EXPECT_EQ(findCodeSymbolSample(1), 2);
   EXPECT_FALSE(findCodeSymbol(self, "noSuchSymbol"));
   EXPECT_FALSE(findCodeSymbol("/nonexistent/module", "findCodeSymbolSample"));
+}
+
+// The fixture's zlbuildFixtureResumes has code of another file inlined in its middle: the
+// unit that resumes its own file names it and keeps its start at the function's first line.
+TEST(ReadCodeLineRanges, UnitResumingAFunctionKeepsItsFirstLine) {
+  std::string error;
+  const std::optional<CodeLineRanges> code = readCodeLineRanges(ZLBUILD_FIXTURE, error);
+  ASSERT_TRUE(code) << error;
+  const auto function =
+      std::find_if(code->functions.begin(), code->functions.end(),
+                   [](const CodeFunction& f) { return f.name.name == "zlbuildFixtureResumes"; });
+  ASSERT_NE(function, code->functions.end());
+  std::int32_t firstLine = 0;
+  std::vector<const LineRange*> resumed;
+  for (const SourceRun& run : code->runs) {
+    for (const LineRange& range : run.ranges) {
+      if (range.start == function->start) {
+        firstLine = range.line;
+      }
+    }
+    const LineRange& first = run.ranges.front();
+    if (first.start > function->start && first.start < function->start + function->size &&
+        fs::path(code->files[run.file]).filename() == "zlbuild_fixture.cpp") {
+      resumed.push_back(&first);
+    }
+  }
+  ASSERT_NE(firstLine, 0);
+  ASSERT_FALSE(resumed.empty()) << "no unit resumes the function after the inlined code";
+  for (const LineRange* range : resumed) {
+    ASSERT_TRUE(range->procedure);
+    EXPECT_EQ(range->procedure->name, "zlbuildFixtureResumes");
+    EXPECT_EQ(range->procedureLine, firstLine);
+    EXPECT_GT(range->line, firstLine);
+  }
 }
 
 }  // namespace
