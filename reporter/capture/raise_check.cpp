@@ -200,7 +200,7 @@ _Unwind_Reason_Code findLibraryCaller(_Unwind_Context* context, void* argument) 
   caller.registers = {_Unwind_GetGR(context, 3),  _Unwind_GetGR(context, 6),
                       _Unwind_GetGR(context, 12), _Unwind_GetGR(context, 13),
                       _Unwind_GetGR(context, 14), _Unwind_GetGR(context, 15),
-                      caller.stackPosition};
+                      caller.stackPosition,       0};
   return _URC_NORMAL_STOP;
 }
 
@@ -225,6 +225,7 @@ void noteLibraryRaise(void* object, uintptr_t returnAddress, const RaisingRegist
     if (caller.found) {
       returnAddress = caller.returnAddress;
       raising = caller.registers;
+      raising.rflags = registers.rflags;
     }
   }
   state.pendingThrowSite = returnAddress;
@@ -240,6 +241,7 @@ void noteLibraryRaise(void* object, uintptr_t returnAddress, const RaisingRegist
   context.r14 = raising.r14;
   context.r15 = raising.r15;
   context.rsp = raising.rsp;
+  context.rflags = raising.rflags;
 }
 
 void checkUnwinderRaise(const _Unwind_Exception* header, uintptr_t callerReturnAddress,

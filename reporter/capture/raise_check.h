@@ -20,14 +20,17 @@ struct RaisingRegisters {
   uint64_t r15;
   // Stack pointer after the raising call returned (the caller's stack position).
   uint64_t rsp;
+  // The flags register read at the library raise's entry: its system bits are the raising
+  // code's; arithmetic flags carry no meaning across a call.
+  uint64_t rflags;
 };
 
 // Records a library raise (`__cxa_throw`, `__cxa_rethrow`) for the unwinder raise that
 // follows: the throw site `returnAddress` and the raising registers, which fill the
 // thread's saved context (RIP = the call instruction, RAX = `object`, RDX = the return
-// address). A raise from inside the C++ runtime library is traced to the call from
-// outside it. A fault being thrown keeps the fault's context. Does nothing while capture
-// is inactive or while a check runs on this thread.
+// address, RFLAGS as read at the raise). A raise from inside the C++ runtime library is traced to
+// the call from outside it. A fault being thrown keeps the fault's context. Does nothing while
+// capture is inactive or while a check runs on this thread.
 void noteLibraryRaise(void* object, uintptr_t returnAddress, const RaisingRegisters& registers);
 
 // The check for one unwinder raise (`_Unwind_RaiseException`), called before the real

@@ -26,9 +26,9 @@ std::atomic<UnwinderRaise> g_unwinderRaise{nullptr};
 std::atomic<LibraryThrow> g_libraryThrow{nullptr};
 std::atomic<LibraryRethrow> g_libraryRethrow{nullptr};
 
-// The callee-saved registers as the caller of the interposer left them. Inlined at the
-// very start of an interposer, before its body has reused any of them; with frame pointers
-// the caller's RBP is the one saved at the interposer's frame base.
+// The callee-saved registers and the flags as the caller of the interposer left them. Inlined at
+// the very start of an interposer, before its body has reused any of them; with frame pointers the
+// caller's RBP is the one saved at the interposer's frame base.
 [[gnu::always_inline]] inline zentralog::RaisingRegisters readRaisingRegisters() {
   zentralog::RaisingRegisters registers;
   asm volatile(
@@ -39,6 +39,15 @@ std::atomic<LibraryRethrow> g_libraryRethrow{nullptr};
       "mov %%r15, 40(%0)\n\t"
       :
       : "r"(&registers)
+      : "memory");
+  // Stepped past the red zone with LEA, which leaves the flags as they are.
+  asm volatile(
+      "lea -128(%%rsp), %%rsp\n\t"
+      "pushfq\n\t"
+      "popq %0\n\t"
+      "lea 128(%%rsp), %%rsp"
+      : "=r"(registers.rflags)
+      :
       : "memory");
   const auto frame = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
   registers.rbp = *reinterpret_cast<uint64_t*>(frame);

@@ -19,28 +19,52 @@ constexpr std::size_t kDumpLines = 16;
 constexpr std::size_t kStackSlot = 8;
 constexpr std::size_t kMemoryLine = 16;
 
+using C = platform::SavedContext;
+
+struct Register {
+  const char* name;
+  std::uint64_t C::*field;
+  // Not kept by a raise: a call may change it, so only a full context knows its value.
+  bool callerSaved;
+};
+
 std::string registerText(const std::optional<platform::SavedContext>& context,
-                         std::uint64_t platform::SavedContext::*field) {
-  return context ? formatHex((*context).*field, 16) : std::string("????") + std::string(12, ' ');
+                         const Register& reg) {
+  if (!context || (reg.callerSaved && !context->full)) {
+    return std::string("????") + std::string(12, ' ');
+  }
+  return formatHex((*context).*reg.field, 16);
 }
 
 std::string registerLines(const std::optional<platform::SavedContext>& context) {
-  using C = platform::SavedContext;
-  struct Register {
-    const char* name;
-    std::uint64_t C::*field;
-  };
+  // RAX and RDX of a raise hold the thrown object and the return address.
   static constexpr Register kLines[4][5] = {
-      {{"RAX", &C::rax}, {"RDI", &C::rdi}, {"R8 ", &C::r8}, {"R12", &C::r12}, {"RBP", &C::rbp}},
-      {{"RBX", &C::rbx}, {"RSI", &C::rsi}, {"R9 ", &C::r9}, {"R13", &C::r13}, {"RFL", &C::rflags}},
-      {{"RCX", &C::rcx}, {"RSP", &C::rsp}, {"R10", &C::r10}, {"R14", &C::r14}, {nullptr, nullptr}},
-      {{"RDX", &C::rdx}, {"RIP", &C::rip}, {"R11", &C::r11}, {"R15", &C::r15}, {nullptr, nullptr}},
+      {{"RAX", &C::rax, false},
+       {"RDI", &C::rdi, true},
+       {"R8 ", &C::r8, true},
+       {"R12", &C::r12, false},
+       {"RBP", &C::rbp, false}},
+      {{"RBX", &C::rbx, false},
+       {"RSI", &C::rsi, true},
+       {"R9 ", &C::r9, true},
+       {"R13", &C::r13, false},
+       {"RFL", &C::rflags, false}},
+      {{"RCX", &C::rcx, true},
+       {"RSP", &C::rsp, false},
+       {"R10", &C::r10, true},
+       {"R14", &C::r14, false},
+       {nullptr, nullptr, false}},
+      {{"RDX", &C::rdx, false},
+       {"RIP", &C::rip, false},
+       {"R11", &C::r11, true},
+       {"R15", &C::r15, false},
+       {nullptr, nullptr, false}},
   };
   std::string text;
   for (const auto& line : kLines) {
     for (std::size_t i = 0; i < 5 && line[i].name != nullptr; ++i) {
       text += i == 0 ? "" : "   ";
-      text += std::string(line[i].name) + ": " + registerText(context, line[i].field);
+      text += std::string(line[i].name) + ": " + registerText(context, line[i]);
     }
     text += "\r\n";
   }
@@ -92,7 +116,7 @@ std::string composeCpuSection(const CapturedReport& report, const TZentraModuleO
   return options.Text(141) + ":\r\n" + std::string(29, '-') + "\r\n" +
          registerLines(report.context) + "\r\n" + stackTitle + options.Text(143) + ":\r\n" +
          std::string(34, '-') + "   " + std::string(83, '-') + "\r\n" +
-         (report.dump ? dumpLines(*report.dump) : std::string());
+         (report.context && report.dump ? dumpLines(*report.dump) : std::string());
 }
 
 }  // namespace zentralog

@@ -93,8 +93,12 @@ void countCapture(const CapturedException&) {
 
 // Describes the capture on stderr, for the parent of a death test to match.
 void describeCapture(const CapturedException& captured) {
-  const bool contextMatches =
-      captured.context != nullptr && captured.context->rip == captured.address;
+  // Bit 1 of the flags is always set, and user code runs with interrupts enabled (bit 9):
+  // flags read from the raising code have both.
+  constexpr uint64_t kFlagsAlwaysSet = 0x202;
+  const bool contextMatches = captured.context != nullptr &&
+                              captured.context->rip == captured.address &&
+                              (captured.context->rflags & kFlagsAlwaysSet) == kFlagsAlwaysSet;
   std::fprintf(stderr, "captured %s in %s call %d kind %d context %d marker %d\n",
                captured.type != nullptr ? captured.type->name() : "?",
                symbolAt(captured.address).c_str(), captured.returnAddress,

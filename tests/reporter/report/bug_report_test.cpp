@@ -203,9 +203,13 @@ TEST(ComposeModulesSection, SwitchedOffKeepsBothTitles) {
             "Processes Information:\r\n" + std::string(22, '-') + "\r\n\r\n");
 }
 
+// Without a saved context every register is unknown and no dump is shown, even when the
+// memory could be read.
 TEST(ComposeCpuSection, WithoutContext) {
   TZentraModuleOptions options("", false);
   CapturedReport report;
+  report.dump = ReportMemoryDump{0x7FFC0000, std::vector<std::uint8_t>(128), 0x401A2B,
+                                 std::vector<std::uint8_t>(256)};
   const std::string unknown = "????            ";
   EXPECT_EQ(composeCpuSection(report, options),
             "Registers:\r\n-----------------------------\r\n"
@@ -235,6 +239,7 @@ TEST(ComposeCpuSection, RegistersAndDump) {
   context.rax = 0x1122334455667788;
   context.rflags = 0x246;
   context.rip = 0x401A2B;
+  context.full = true;
   report.context = context;
   ReportMemoryDump dump;
   dump.stackAddress = 0x7FFC0000;
@@ -257,6 +262,15 @@ TEST(ComposeCpuSection, RegistersAndDump) {
                               "42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F  @ABCDEFGHIJKLMNO\r\n"));
   EXPECT_THAT(text,
               HasSubstr("F0 F1 F2 F3 F4 F5 F6 F7 F8 F9 FA FB FC FD FE FF  ................\r\n"));
+
+  // A raise's context does not hold the registers a call may change.
+  report.context->full = false;
+  const std::string raise = composeCpuSection(report, options);
+  EXPECT_THAT(raise, HasSubstr("RAX: 1122334455667788   RDI: ????            "
+                               "   R8 : ????            "));
+  EXPECT_THAT(raise, HasSubstr("RFL: 0000000000000246\r\n"));
+  EXPECT_THAT(raise, HasSubstr("RCX: ????            "));
+  EXPECT_THAT(raise, HasSubstr("RDX: 0000000000000000   RIP: 0000000000401A2B"));
 
   report.dump->memory.resize(100);
   EXPECT_TRUE(composeCpuSection(report, options).ends_with(std::string(83, '-') + "\r\n"));
