@@ -56,6 +56,19 @@ std::string ExceptionObject::message() const {
   return exception != nullptr ? exception->what() : std::string();
 }
 
+std::string ExceptionObject::reportedClassName() const {
+  return isValid() ? className() : std::string("Unknown exception type");
+}
+
+std::string ExceptionObject::reportedMessage() const {
+  if (isValid()) {
+    if (const auto* exception = baseOf<std::exception>(*this)) {
+      return exception->what();
+    }
+  }
+  return "Unknown error message.";
+}
+
 bool ExceptionObject::replaceMessage(const std::string& text) const {
   if (!isValid()) {
     return false;

@@ -24,6 +24,11 @@ struct ExceptionObject {
   std::string className() const;
   // `what()` of a std::exception, else empty.
   std::string message() const;
+  // The class name as a report gives it: "Unknown exception type" for an invalid object.
+  std::string reportedClassName() const;
+  // The message as a report gives it: `what()` of a std::exception, "Unknown error message."
+  // for any other object (`throw 42;`, a plain struct) and for an invalid one.
+  std::string reportedMessage() const;
   // Replaces the message of an object whose class descends from std::runtime_error,
   // std::logic_error or EExternal (whose fixed buffer cuts it); the rest of the object is
   // left alone. False for other classes, whose message cannot be changed. Must not run

@@ -30,7 +30,7 @@ std::optional<DateTimeParts> dateOfBlockDays(double days) {
 // instruction when one holds it.
 std::string exceptionMessage(const ExceptionObject& exception, TZentraModulesList& modules) {
   if (!exception.isValid() || *exception.type != typeid(EAccessViolation)) {
-    return exception.message();
+    return exception.reportedMessage();
   }
   const auto& fault = *static_cast<const EAccessViolation*>(exception.object);
   const TZentraModuleInfo* module = modules.LookupModuleOfAddress(fault.exceptionAddress());
@@ -68,7 +68,7 @@ CapturedReport captureLiveReport(const LiveReportInputs& inputs) {
     report.exceptionModuleDescription = module->description();
     report.exceptionModuleVersion = module->version();
   }
-  report.exceptionType = record.exception.className();
+  report.exceptionType = record.exception.reportedClassName();
   report.exceptionMessage = exceptionMessage(record.exception, modules);
   report.errorId = inputs.identity;
   report.activeFormClass = inputs.activeWindow.formClass;

@@ -198,8 +198,8 @@ void setEnvironmentVariables(const PipelineState& state) {
   TZentraModulesList& modules = processModules();
   if (!setReportEnvironment(
           modules.LookupModuleOfAddress(reinterpret_cast<std::uintptr_t>(&pipeline)),
-          modules.LookupModuleOfAddress(state.record.address), state.record.exception.message(),
-          state.texts.currentReport)) {
+          modules.LookupModuleOfAddress(state.record.address),
+          state.record.exception.reportedMessage(), state.texts.currentReport)) {
     ReportWarning(eeNone, "[Environment] cannot set the report's environment variables");
   }
 }
@@ -383,7 +383,8 @@ void captureFaultingCallStack(PipelineState& state, const CapturedArguments& arg
       params.preparedStack ? std::move(params.preparedStack) : scanFaultingStack(state, params);
   state.record.callStack = state.callStack.get();
   const std::lock_guard<std::mutex> guard(stateLock());
-  state.history.identity = callStackIdentity(arguments.exception.className(), *state.callStack);
+  state.history.identity =
+      callStackIdentity(arguments.exception.reportedClassName(), *state.callStack);
 }
 
 // Step 4, for a thread's catch-all: the stack waits for the thread's own report
@@ -455,7 +456,8 @@ void recordInHistory(PipelineState& state, const CapturedArguments& arguments) {
   const std::lock_guard<std::mutex> guard(stateLock());
   ++state.history.handledErrors;
   state.step = 10;
-  state.history.lastExceptionMessage = withoutControlCharacters(arguments.exception.message());
+  state.history.lastExceptionMessage =
+      withoutControlCharacters(arguments.exception.reportedMessage());
   state.history.lastBugReport = state.texts.lastReport;
 }
 

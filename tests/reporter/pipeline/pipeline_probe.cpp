@@ -65,6 +65,10 @@ TProbeApplication g_application;
   throw EProbeFailure(message);
 }
 
+[[gnu::noinline]] void raiseNumber(int number) {
+  throw number;
+}
+
 [[gnu::noinline]] int readThroughNull(volatile int* pointer) {
   return *pointer;
 }
@@ -293,6 +297,14 @@ int main(int argc, char** argv) {
         g_application.HandleException(nullptr);
       }
       std::printf("went on %d\n", i + 1);
+    }
+    return 0;
+  }
+  if (scenario == "not-an-exception") {
+    try {
+      raiseNumber(42);
+    } catch (...) {
+      g_application.HandleException(nullptr);
     }
     return 0;
   }

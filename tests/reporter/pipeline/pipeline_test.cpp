@@ -176,6 +176,13 @@ TEST_F(PipelineTest, ThousandFaultsInARowAreEachHandled) {
   EXPECT_THAT(run.output, Not(HasSubstr("framework handled")));
 }
 
+TEST_F(PipelineTest, ObjectThatIsNotAnExceptionGetsTheMessageFallback) {
+  const ChildRun run = runProbe({"not-an-exception"});
+  EXPECT_EQ(occurrences(run.output, kReportStart), 1U) << run.output;
+  EXPECT_THAT(run.output, HasSubstr(": int\r\n"));
+  EXPECT_THAT(run.output, HasSubstr(": Unknown error message.\r\n"));
+}
+
 TEST_F(PipelineTest, MessageDisplayReportsInsteadOfShowing) {
   const ChildRun run = runProbe({"show"});
   EXPECT_EQ(occurrences(run.output, kReportStart), 1U) << run.output;
@@ -331,29 +338,56 @@ TEST(ExceptionObject, NamesMessagesAndAncestors) {
   const EMixedFailure mixed;
   const EQuietAbort quiet;
   const int number = 5;
+  const Payload payload;
   struct Case {
     zentralog::ExceptionObject object;
     std::string className;
     std::string message;
     bool manageable;
+    // As the report gives them: with the fallbacks for objects that are not exceptions.
+    std::string reportedClassName;
+    std::string reportedMessage;
   };
   const Case cases[] = {
       {{const_cast<std::runtime_error*>(&plain), &typeid(plain)},
        "runtime_error",
        "plain message",
-       true},
+       true,
+       "runtime_error",
+       "plain message"},
       {{const_cast<EMixedFailure*>(&mixed), &typeid(mixed)},
        "EMixedFailure",
        "mixed message",
-       true},
-      {{const_cast<EQuietAbort*>(&quiet), &typeid(quiet)}, "EQuietAbort", "std::exception", false},
-      {{const_cast<int*>(&number), &typeid(number)}, "int", "", true},
-      {{nullptr, nullptr}, "", "", false},
+       true,
+       "EMixedFailure",
+       "mixed message"},
+      {{const_cast<EQuietAbort*>(&quiet), &typeid(quiet)},
+       "EQuietAbort",
+       "std::exception",
+       false,
+       "EQuietAbort",
+       "std::exception"},
+      {{const_cast<int*>(&number), &typeid(number)},
+       "int",
+       "",
+       true,
+       "int",
+       "Unknown error message."},
+      {{const_cast<Payload*>(&payload), &typeid(payload)},
+       "Payload",
+       "",
+       true,
+       "Payload",
+       "Unknown error message."},
+      {{nullptr, nullptr}, "", "", false, "Unknown exception type", "Unknown error message."},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.reportedClassName);
     EXPECT_EQ(c.object.className(), c.className);
-    EXPECT_EQ(c.object.message(), c.message) << c.className;
-    EXPECT_EQ(c.object.isManageable(), c.manageable) << c.className;
+    EXPECT_EQ(c.object.message(), c.message);
+    EXPECT_EQ(c.object.isManageable(), c.manageable);
+    EXPECT_EQ(c.object.reportedClassName(), c.reportedClassName);
+    EXPECT_EQ(c.object.reportedMessage(), c.reportedMessage);
   }
   EXPECT_TRUE(cases[1].object.descendsFrom("runtime_error"));
   EXPECT_TRUE(cases[2].object.descendsFrom("EAbort"));
