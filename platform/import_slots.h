@@ -37,6 +37,11 @@ bool enumerateImportSlots(std::uintptr_t handle, std::vector<ImportSlot>& slots,
 // the symbol. Never loads an object.
 void* findExport(const std::string& moduleName, const std::string& symbol);
 
+// The address that the loader binds an import of `symbol` to in the global scope (the
+// program and the objects loaded with it, in their order); nullptr when none exports it.
+// Never loads an object; takes the loader's lock.
+void* findGlobalExport(const std::string& symbol);
+
 }  // namespace platform
 
 #endif  // PLATFORM_IMPORT_SLOTS_H_

@@ -179,4 +179,8 @@ void* findExport(const std::string& moduleName, const std::string& symbol) {
   return address;
 }
 
+void* findGlobalExport(const std::string& symbol) {
+  return dlsym(RTLD_DEFAULT, symbol.c_str());
+}
+
 }  // namespace platform

@@ -16,25 +16,19 @@ std::uint32_t little32(const std::uint8_t* bytes) {
 
 }  // namespace
 
-std::uintptr_t ResolveImportJump(std::uintptr_t address, X86Mode mode) {
+std::uintptr_t ImportJumpSlot(std::uintptr_t address, X86Mode mode) {
   std::uint8_t code[16];
   if (!platform::readMemory(reinterpret_cast<const void*>(address), code, 8)) {
-    return address;
+    return 0;
   }
   if (mode == X86Mode::k32) {
-    std::uint32_t target = 0;
-    if (code[0] != 0xFF || code[1] != 0x25 ||
-        !platform::readMemory(reinterpret_cast<const void*>(std::uintptr_t{little32(code + 2)}),
-                              &target, sizeof target)) {
-      return address;
-    }
-    return target;
+    return code[0] == 0xFF && code[1] == 0x25 ? std::uintptr_t{little32(code + 2)} : 0;
   }
   std::size_t at = 0;
   // endbr64 first (indirect-branch tracking), then an optional bnd prefix.
   if (code[0] == 0xF3 && code[1] == 0x0F && code[2] == 0x1E && code[3] == 0xFA) {
     if (!platform::readMemory(reinterpret_cast<const void*>(address), code, 12)) {
-      return address;
+      return 0;
     }
     at = 4;
   }
@@ -42,10 +36,23 @@ std::uintptr_t ResolveImportJump(std::uintptr_t address, X86Mode mode) {
     ++at;
   }
   if (code[at] != 0xFF || code[at + 1] != 0x25) {
-    return address;
+    return 0;
   }
   const auto displacement = static_cast<std::int32_t>(little32(code + at + 2));
-  const std::uintptr_t slot = address + at + 6 + static_cast<std::intptr_t>(displacement);
+  return address + at + 6 + static_cast<std::intptr_t>(displacement);
+}
+
+std::uintptr_t ResolveImportJump(std::uintptr_t address, X86Mode mode) {
+  const std::uintptr_t slot = ImportJumpSlot(address, mode);
+  if (slot == 0) {
+    return address;
+  }
+  if (mode == X86Mode::k32) {
+    std::uint32_t target = 0;
+    return platform::readMemory(reinterpret_cast<const void*>(slot), &target, sizeof target)
+               ? target
+               : address;
+  }
   std::uint64_t target = 0;
   if (!platform::readMemory(reinterpret_cast<const void*>(slot), &target, sizeof target)) {
     return address;

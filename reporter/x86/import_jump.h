@@ -17,6 +17,10 @@ namespace zentralog {
 // that stub is the result. Signal-safe: no allocation, no lock.
 std::uintptr_t ResolveImportJump(std::uintptr_t address, X86Mode mode = X86Mode::k64);
 
+// The slot that the import stub at `address` jumps through, or 0 when `address` holds no
+// stub (the forms of ResolveImportJump) or cannot be read. Signal-safe.
+std::uintptr_t ImportJumpSlot(std::uintptr_t address, X86Mode mode = X86Mode::k64);
+
 }  // namespace zentralog
 
 #endif  // REPORTER_X86_IMPORT_JUMP_H_

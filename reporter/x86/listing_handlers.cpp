@@ -3,9 +3,11 @@
 #include <string_view>
 
 #include "platform/readable_memory.h"
+#include "reporter/debuginfo/cpp_symbol_name.h"
 #include "reporter/debuginfo/locate_address.h"
 #include "reporter/debuginfo/object_class_name.h"
 #include "reporter/x86/import_jump.h"
+#include "reporter/x86/lazy_import_target.h"
 
 namespace zentralog {
 
@@ -59,6 +61,17 @@ std::string TextComment(std::uintptr_t address) {
 std::string ListingAddressName(TZentraModulesList& modules, std::uintptr_t address, X86Mode mode) {
   TCodeLocation location;
   LocateAddressLazy(modules, ResolveImportJump(address, mode), location);
+  if (!location.namesSource() && mode == X86Mode::k64) {
+    // A stub whose slot is not bound yet leads to the loader's resolver entry: the slot's
+    // relocation symbol names where it will lead.
+    const LazyImportTarget lazy = FindLazyImportTarget(modules, address);
+    if (lazy.address != 0) {
+      LocateAddressLazy(modules, lazy.address, location);
+    }
+    if (!location.namesSource() && !lazy.symbol.empty()) {
+      return demangleSymbol(lazy.symbol).value_or(lazy.symbol);
+    }
+  }
   if (location.namesSource()) {
     std::string text = SourceText(location);
     if (location.linesFromProcedureStart > 1) {

@@ -57,6 +57,15 @@ extern "C" __attribute__((noinline)) listing_test::Shape* zlListedShape() {
   return &listing_test::shape;
 }
 
+// Calls a library function that nothing in this program has called yet, so that under lazy
+// binding its slot still leads to the loader's resolver entry.
+extern "C" __attribute__((noinline)) int zlListedUnboundCall(const char* first,
+                                                             const char* second) {
+  const int order = strverscmp(first, second);
+  asm volatile("" ::: "memory");
+  return order + 1;
+}
+
 namespace {
 
 std::vector<std::string> linesOf(const std::string& listing) {
@@ -193,6 +202,7 @@ TEST(AssemblerListing, NamesCallTargetsTextsAndObjects) {
       {addressOf(&zlListedCaller), "call    assembler_listing_test.zlListedLeaf"},
       {addressOf(&zlListedText), "  ; 'Listed text'"},
       {addressOf(&zlListedShape), "listing_test::Shape"},
+      {addressOf(&zlListedUnboundCall), "call    strverscmp"},
   };
   for (const Case& c : cases) {
     EXPECT_THAT(BuildAssemblerSection(processModules(), c.procedure), HasSubstr(c.shown));
