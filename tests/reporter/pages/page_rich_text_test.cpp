@@ -78,6 +78,7 @@ TEST(PageRichText, CpuPage) {
   platform::SavedContext context;
   context.rax = 0x1122334455667788;
   context.r12 = 0xC;
+  context.full = true;
   report.context = context;
   ReportMemoryDump dump;
   dump.stackAddress = 0x7FFC0000;

@@ -64,6 +64,8 @@ TEST(RichTextReader, GeneralPageReadsBackItsTextAndColours) {
 TEST(RichTextReader, CpuPageHasItsTabStop) {
   TZentraModuleOptions options("", false);
   CapturedReport report;
+  // The dump is shown with a saved context only.
+  report.context.emplace().full = true;
   ReportMemoryDump dump;
   dump.stack.assign(128, 0);
   dump.memory.assign(256, 0x41);

@@ -77,6 +77,7 @@ ReportPagesData samplePagesData() {
   context.rax = 0x1122334455667788;
   context.rip = 0x401A2B;
   context.rsp = 0x7FFC0000;
+  context.full = true;
   report.context = context;
   ReportMemoryDump dump;
   dump.stackAddress = 0x7FFC0000;
