@@ -489,7 +489,7 @@ TDialogState dialogStateOf(const PipelineState& state) {
 
 TDialogSubject dialogSubjectOf(const PipelineState& state) {
   TDialogSubject subject;
-  subject.message = state.customErrorMessage.empty() ? state.record.exception.message()
+  subject.message = state.customErrorMessage.empty() ? state.record.exception.reportedMessage()
                                                      : state.customErrorMessage;
   subject.duplicate = state.duplicate;
   subject.handledErrors = state.history.handledErrors;
