@@ -4,7 +4,8 @@
 # definitions and the libraries behind them) and exports the program's symbols, so that the
 # reporter's exports can be found. A program that uses Qt Widgets (QT_WIDGETS, or Qt6::Widgets
 # among the libraries <target> links, directly or through its libraries, once its folder's
-# CMakeLists.txt is read) also gets the reader of its active window and focused control.
+# CMakeLists.txt is read) also gets the reader of its active window and focused control, and
+# the freeze watcher's call to its GUI thread.
 # After every link of <target>, zlbuild writes the ZLDATA section (the options of <file>,
 # "Name=Value" lines over the defaults, see tools/zlbuild/zlbuild.md), the locations table
 # entries naming functions of <target>, and the version note (the target's name and the
@@ -29,9 +30,9 @@ function(zentralog_attach target)
     set(version "1.0.0.0")
   endif()
   target_link_libraries(${target} PRIVATE zl_pipeline_startup zl_capture_interpose
-                        zl_threads_interpose)
+                        zl_threads_interpose zl_watch_startup)
   if(ZENTRALOG_QT_WIDGETS)
-    target_link_libraries(${target} PRIVATE zl_ui_qt)
+    target_link_libraries(${target} PRIVATE zl_ui_qt zl_watch_qt)
   else()
     # A deferred call reads its arguments when it runs: the target's name is put in now.
     cmake_language(EVAL CODE "cmake_language(DEFER CALL _zentralog_link_window_texts [[${target}]])")
@@ -80,6 +81,6 @@ function(_zentralog_link_window_texts target)
   endif()
   _zentralog_links_qt_widgets(widgets ${libraries})
   if(widgets AND TARGET zl_ui_qt)
-    target_link_libraries(${target} PRIVATE zl_ui_qt)
+    target_link_libraries(${target} PRIVATE zl_ui_qt zl_watch_qt)
   endif()
 endfunction()

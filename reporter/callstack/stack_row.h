@@ -17,10 +17,18 @@ struct TStackRowModule {
   std::string fileName;  // full path
 };
 
+// What a row of a memory-leak report says about its leak.
+struct TStackRowLeak {
+  std::string type;  // the leaked object's type name, at most 64 characters
+  std::uint32_t totalSize = 0;
+  std::uint32_t count = 0;
+};
+
 // The location fields come from the lookup; `ownModule` is set only on rows made without
-// lookups, whose `module` stays null.
+// lookups, whose `module` stays null; `leak` only on the rows of a memory-leak report.
 struct TStackRow : TCodeLocation {
   std::optional<TStackRowModule> ownModule;
+  std::optional<TStackRowLeak> leak;
 
   // The handle and full path of the module that holds the address; 0 and empty when no
   // module holds it.

@@ -4,6 +4,8 @@
 #include <link.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -139,7 +141,22 @@ void redirect(const platform::LoadedModule& module, std::span<const Redirection>
   }
 }
 
+constexpr std::size_t kMaxLaterFunctions = 16;
+std::array<InterposedFunction, kMaxLaterFunctions> g_laterFunctions{};
+std::atomic<std::size_t> g_laterFunctionCount{0};
+
 }  // namespace
+
+void addLaterInterposedFunctions(std::span<const InterposedFunction> functions) {
+  std::size_t count = g_laterFunctionCount.load();
+  for (const InterposedFunction& function : functions) {
+    if (count == kMaxLaterFunctions) {
+      break;
+    }
+    g_laterFunctions[count++] = function;
+  }
+  g_laterFunctionCount.store(count);
+}
 
 void attachNewlyLoadedModules(std::span<const InterposedFunction> functions) {
   if (!isCaptureActive()) {
@@ -149,8 +166,11 @@ void attachNewlyLoadedModules(std::span<const InterposedFunction> functions) {
     const std::vector<platform::LoadedModule> loaded = platform::enumerateLoadedModules();
     removeResultCodeSectionsOfUnloaded(loaded);
     const std::vector<platform::LoadedModule> fresh = takeNewlyLoadedModules(loaded);
+    std::vector<InterposedFunction> all(functions.begin(), functions.end());
+    all.insert(all.end(), g_laterFunctions.begin(),
+               g_laterFunctions.begin() + static_cast<std::ptrdiff_t>(g_laterFunctionCount.load()));
     const std::vector<Redirection> redirections =
-        fresh.empty() ? std::vector<Redirection>() : redirectionsOf(functions);
+        fresh.empty() ? std::vector<Redirection>() : redirectionsOf(all);
     for (const platform::LoadedModule& module : fresh) {
       redirect(module, redirections);
       addResultCodeSectionsOf(module);

@@ -27,6 +27,12 @@ struct InterposedFunction {
 // handler, nor while other threads are stopped). Never raises.
 void attachNewlyLoadedModules(std::span<const InterposedFunction> functions);
 
+// Adds replacements that every later call of attachNewlyLoadedModules applies as well, for
+// parts of the reporter that install themselves at start-up. `functions` must outlive the
+// process (a static table); at most 16 are kept, further ones are ignored. Not thread-safe
+// against a concurrent load: call it at start-up.
+void addLaterInterposedFunctions(std::span<const InterposedFunction> functions);
+
 }  // namespace zentralog
 
 #endif  // REPORTER_CAPTURE_LATER_LOADED_MODULES_LINUX_H_

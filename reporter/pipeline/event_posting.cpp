@@ -12,6 +12,7 @@ namespace {
 
 std::atomic<std::int32_t> g_waitingThread{0};
 std::atomic<const std::function<void()>*> g_slot{nullptr};
+std::atomic<bool> g_eventsSkipped{false};
 thread_local bool t_runningEvent = false;
 
 void runSwallowing(const std::function<void()>& procedure) {
@@ -30,7 +31,14 @@ void setWaitingThread(std::int32_t threadId) {
   g_waitingThread.store(threadId, std::memory_order_release);
 }
 
+void setEventsSkipped(bool skipped) {
+  g_eventsSkipped.store(skipped);
+}
+
 void RunEvent(const std::function<void()>& procedure) {
+  if (g_eventsSkipped.load()) {
+    return;
+  }
   const std::int32_t waiting = g_waitingThread.load(std::memory_order_acquire);
   if (waiting == 0 || waiting == platform::currentThreadId()) {
     runSwallowing(procedure);

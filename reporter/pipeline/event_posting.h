@@ -16,6 +16,10 @@ void setWaitingThread(std::int32_t threadId);
 // Exceptions of `procedure` are swallowed.
 void RunEvent(const std::function<void()>& procedure);
 
+// While set, RunEvent runs nothing: the leak report at the end of the process is handled
+// without the application's events.
+void setEventsSkipped(bool skipped);
+
 // Run by the waiting thread in its loop: runs and clears a posted procedure, if any.
 void runPostedEvent();
 

@@ -83,6 +83,7 @@ CapturedReport captureLiveReport(const LiveReportInputs& inputs) {
     for (std::size_t i = 0; i < record.callStack->size(); ++i) {
       ReportStackRow row;
       row.location = (*record.callStack)[i];
+      row.leak = row.location.leak;
       rows.push_back(std::move(row));
     }
   }

@@ -3,7 +3,6 @@
 // interceptions, and removing them again.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 
 #include "platform/thread_end_linux.h"
@@ -23,6 +22,7 @@
 #include "reporter/pipeline/process_exception.h"
 #include "reporter/pipeline/report_environment.h"
 #include "reporter/pipeline/reporter_startup_facts.h"
+#include "reporter/pipeline/stale_stack_clearing.h"
 #include "reporter/threads/thread_registry.h"
 #include "reporter/threads/thread_start_wrapper.h"
 #include "reporter/threads/thread_suspend_linux.h"
@@ -137,16 +137,6 @@ void installReporter() {
     installFrameworkHooks(program->handle(), block->locations);
   }
   std::atexit(&finaliseReporter);
-}
-
-// Zeroes the stack below the caller. Installing leaves return addresses of its work there;
-// the program's first frames later lie over that area, and call-stack scans would list
-// those stale addresses as rows that differ from run to run.
-[[gnu::noinline]] void clearStackBelow() {
-  constexpr std::size_t kCleared = 256 * 1024;
-  char area[kCleared];
-  std::memset(area, 0, sizeof(area));
-  asm volatile("" : : "r"(area) : "memory");
 }
 
 }  // namespace

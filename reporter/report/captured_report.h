@@ -18,11 +18,7 @@
 namespace zentralog {
 
 // A row of a memory-leak report: what leaked and how much.
-struct ReportLeak {
-  std::string type;
-  std::uint32_t totalSize = 0;
-  std::uint32_t count = 0;
-};
+using ReportLeak = TStackRowLeak;
 
 // One row of the call-stack list.
 struct ReportStackRow {

@@ -1,0 +1,39 @@
+// A Qt Widgets program carrying the reporter with freeze detection on (one second): once its
+// window is shown, its GUI thread blocks for as long as the first argument says (in ms),
+// then the program ends.
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+namespace {
+
+[[gnu::noinline]] void blockGuiThread(std::chrono::milliseconds duration) {
+  std::this_thread::sleep_for(duration);
+  asm volatile("" ::: "memory");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: freeze_probe MILLISECONDS\n");
+    return 2;
+  }
+  const std::chrono::milliseconds blocked{std::stoi(argv[1])};
+  QWidget window;
+  window.resize(200, 100);
+  window.show();
+  // The watcher needs a few answers from the running loop before it starts counting.
+  QTimer::singleShot(500, [blocked] {
+    blockGuiThread(blocked);
+    std::printf("unblocked\n");
+    std::fflush(stdout);
+    QTimer::singleShot(300, &QCoreApplication::quit);
+  });
+  return QApplication::exec();
+}

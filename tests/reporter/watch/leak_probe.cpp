@@ -1,0 +1,93 @@
+// A console program carrying the reporter with leak detection on: it leaks a few blocks,
+// or damages one, as its first argument says, and ends normally.
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+class LeakedGauge {
+ public:
+  virtual ~LeakedGauge() = default;
+  virtual int reading() const { return value_; }
+
+ private:
+  int value_ = 7;
+};
+
+// Its constructor allocates a buffer of its own, which leaks with it.
+class LeakedHolder {
+ public:
+  [[gnu::noinline]] LeakedHolder() : buffer_(static_cast<char*>(std::malloc(200))) {
+    std::memset(buffer_, 1, 200);
+  }
+  virtual ~LeakedHolder() { std::free(buffer_); }
+
+ private:
+  char* buffer_;
+};
+
+// The pointer, with the compiler no longer knowing where it came from.
+template <typename T>
+T* keep(T* pointer) {
+  asm volatile("" : "+r"(pointer) : : "memory");
+  return pointer;
+}
+
+[[gnu::noinline]] void leakPlainBlock() {
+  keep(std::malloc(100));
+}
+
+[[gnu::noinline]] void leakGauges() {
+  for (int i = 0; i < 10; ++i) {
+    keep(new LeakedGauge);
+  }
+}
+
+[[gnu::noinline]] void leakHolder() {
+  keep(new LeakedHolder);
+}
+
+[[gnu::noinline]] void overrunBlock() {
+  char* block = keep(static_cast<char*>(std::malloc(16)));
+  keep(block)[16] = 'x';
+  std::free(block);
+}
+
+[[gnu::noinline]] void freeTwice() {
+  void* block = std::malloc(24);
+  void* again = keep(block);
+  std::free(block);
+  std::free(again);
+}
+
+// Whether the program's import slot of malloc leads elsewhere than the C library's malloc.
+bool mallocIsWrapped() {
+  void* viaSlot = keep(reinterpret_cast<void*>(&std::malloc));
+  return viaSlot != dlsym(RTLD_NEXT, "malloc");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string_view scenario = argc > 1 ? argv[1] : "";
+  std::printf("%s\n", mallocIsWrapped() ? "wrapped" : "not wrapped");
+  if (scenario == "leaks") {
+    leakPlainBlock();
+    leakGauges();
+    leakHolder();
+  } else if (scenario == "overrun") {
+    overrunBlock();
+  } else if (scenario == "double-free") {
+    freeTwice();
+  } else {
+    std::fprintf(stderr, "usage: leak_probe leaks|overrun|double-free\n");
+    return 2;
+  }
+  std::printf("%.*s done\n", static_cast<int>(scenario.size()), scenario.data());
+  std::fflush(stdout);
+  return 0;
+}

@@ -1,0 +1,80 @@
+// The tracked blocks themselves: alignment, the guards' checks on release, and blocks that
+// are not ours passed on.
+#include "reporter/watch/tracked_allocations.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "reporter/watch/saved_memory_manager.h"
+
+namespace {
+
+using namespace zentralog;
+
+class TrackedAllocations : public ::testing::Test {
+ protected:
+  void SetUp() override { setTracking(true); }
+  void TearDown() override { setTracking(false); }
+
+  static void* allocate(std::size_t size, std::size_t alignment = 16) {
+    return trackedAllocate(size, alignment, BlockKind::kData, __builtin_frame_address(0));
+  }
+};
+
+TEST_F(TrackedAllocations, BlocksKeepTheAlignmentAsked) {
+  for (const std::size_t alignment : {16U, 32U, 64U, 256U, 4096U}) {
+    SCOPED_TRACE(alignment);
+    void* block = allocate(240, alignment);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % alignment, 0U);
+    EXPECT_TRUE(isTrackedBlock(block));
+    EXPECT_EQ(trackedUsableSize(block), 240U);
+    std::memset(block, 0xAB, 240);
+    EXPECT_EQ(trackedRelease(block), ReleaseCheck::kReleased);
+  }
+}
+
+TEST_F(TrackedAllocations, ReleaseFindsOverrunsAndSecondFrees) {
+  auto* block = static_cast<char*>(allocate(16));
+  block[16] = 'x';
+  EXPECT_EQ(trackedRelease(block), ReleaseCheck::kOverrun);
+
+  void* twice = allocate(24);
+  EXPECT_EQ(trackedRelease(twice), ReleaseCheck::kReleased);
+  EXPECT_EQ(trackedRelease(twice), ReleaseCheck::kMultiFree);
+}
+
+TEST_F(TrackedAllocations, BlocksOfTheCLibraryArePassedOn) {
+  void* plain = __libc_malloc(32);
+  EXPECT_FALSE(isTrackedBlock(plain));
+  EXPECT_EQ(trackedRelease(plain), ReleaseCheck::kUntracked);
+  __libc_free(plain);
+
+  setTracking(false);
+  void* untracked = allocate(32);
+  EXPECT_FALSE(isTrackedBlock(untracked));
+  __libc_free(untracked);
+}
+
+TEST_F(TrackedAllocations, LiveBlocksAreListedInAllocationOrder) {
+  void* first = allocate(8);
+  void* second = allocate(8);
+  lockAllocationList();
+  const TrackedBlockHeader* header = firstTrackedBlock();
+  while (header != nullptr && header->next != nullptr && header != TrackedBlockHeader::of(first)) {
+    header = header->next;
+  }
+  ASSERT_EQ(header, TrackedBlockHeader::of(first));
+  EXPECT_EQ(header->next, TrackedBlockHeader::of(second));
+  // The allocation stack starts at the caller of the allocating function.
+  EXPECT_NE(header->allocationStack[0], 0U);
+  ASSERT_GE(header->walkedDepth, 1U);
+  EXPECT_EQ(header->walkedStack[0], header->allocationStack[0]);
+  unlockAllocationList();
+  EXPECT_EQ(trackedRelease(first), ReleaseCheck::kReleased);
+  EXPECT_EQ(trackedRelease(second), ReleaseCheck::kReleased);
+}
+
+}  // namespace
