@@ -147,6 +147,19 @@ TEST_F(PrepareAttachmentsTest, TheLogCopyStaysOutOfMailOnlyWhenTheReportIsInTheB
   }
 }
 
+TEST_F(PrepareAttachmentsTest, ThePasswordEncryptsEveryEntry) {
+  temp_.write("Program.elf", "secret log");
+  options_.SetZipPassword("pa55word");
+  TAttachmentRequest request;
+  request.logFileName = "Program.elf";
+  const TPreparedAttachments prepared = PrepareAttachments(options_, stamps_, request);
+
+  EXPECT_THAT(withoutDates(zipEntries(prepared.ArchivePath(), "pa55word")),
+              ElementsAre(entry("Program.elf", true, "secret log")));
+  EXPECT_THAT(zipEntries(prepared.ArchivePath()), ElementsAre()) << "read without password";
+  EXPECT_THAT(zipEntries(prepared.ArchivePath(), "wrong"), ElementsAre());
+}
+
 TEST_F(PrepareAttachmentsTest, NothingToSendLeavesNoArchiveNotEvenAnOldOne) {
   temp_.write("BugReport.zip", "an earlier delivery's archive");
   TAttachmentRequest request;
