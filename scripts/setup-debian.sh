@@ -28,6 +28,8 @@ test_packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   binutils elfutils llvm iproute2 xvfb xdotool imagemagick x11-utils
   python3 python3-aiosmtpd dnsmasq python3-pyftpdlib
+  # web peers: a proxy, a test certificate authority, the reference uploader of the benchmark
+  tinyproxy-bin openssl curl
 )
 
 wanted=("${run_packages[@]}")
