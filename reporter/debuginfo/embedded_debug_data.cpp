@@ -10,7 +10,7 @@
 #include "reporter/debuginfo/byte_reader.h"
 #include "reporter/debuginfo/code_location.h"
 #include "reporter/debuginfo/code_reader.h"
-#include "reporter/support/base64_text.h"
+#include "reporter/support/base64.h"
 
 namespace zentralog {
 
@@ -79,7 +79,7 @@ std::string namePartText(std::span<const std::uint8_t> stored, const EmbeddedDeb
     return text;
   }
   if (!data.passwordValid) {
-    return "?" + base64Text(stored);
+    return "?" + EncodeBase64(stored);
   }
   std::vector<std::uint8_t> plain(stored.begin(), stored.end());
   decipherBytes(plain);

@@ -7,7 +7,7 @@
 
 #include "reporter/debuginfo/code_location.h"
 #include "reporter/debuginfo/code_reader.h"
-#include "reporter/support/base64_text.h"
+#include "reporter/support/base64.h"
 #include "tests/reporter/debuginfo/debug_stream_builder.h"
 
 namespace zentralog {
@@ -208,16 +208,16 @@ TEST(EmbeddedDebugData, WrongPasswordGivesEncodedNamesThatStillLocate) {
   const std::optional<TCodeLocation> wrong =
       locate({stream, 6006, "", false, kHandle}, kCodeStart + 0x104);
   ASSERT_TRUE(wrong);
-  EXPECT_EQ(wrong->unitName, "?p" + base64Text(encoder.storedName("Unit1")));
-  EXPECT_EQ(wrong->className, "?" + base64Text(encoder.storedName("TForm1")));
-  EXPECT_EQ(wrong->procedureName, "?" + base64Text(encoder.storedName("Create")));
+  EXPECT_EQ(wrong->unitName, "?p" + EncodeBase64(encoder.storedName("Unit1")));
+  EXPECT_EQ(wrong->className, "?" + EncodeBase64(encoder.storedName("TForm1")));
+  EXPECT_EQ(wrong->procedureName, "?" + EncodeBase64(encoder.storedName("Create")));
   EXPECT_EQ(wrong->line, 11);
   // A name continuing the last class has an empty first part, shown as "?".
   const std::optional<TCodeLocation> continued =
       locate({stream, 6006, "", false, kHandle}, kCodeStart + 0x11C);
   ASSERT_TRUE(continued);
   EXPECT_EQ(continued->className, "?");
-  EXPECT_EQ(continued->procedureName, "?" + base64Text(encoder.storedName("Destroy")));
+  EXPECT_EQ(continued->procedureName, "?" + EncodeBase64(encoder.storedName("Destroy")));
   EXPECT_EQ(continued->line, 18);
 }
 
