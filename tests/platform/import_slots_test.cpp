@@ -39,6 +39,12 @@ TEST(ImportSlots, AnswersNothingForUnknownModulesAndSymbols) {
   EXPECT_EQ(platform::findExport("libnot-loaded-here.so.1", "getpid"), nullptr);
   EXPECT_EQ(platform::findExport("libc.so.6", "noSuchExportAnywhere"), nullptr);
   EXPECT_NE(platform::findExport("/lib/x86_64-linux-gnu/libc.so.6", "getpid"), nullptr);
+  EXPECT_EQ(platform::findGlobalExport("noSuchExportAnywhere"), nullptr);
+}
+
+// The global scope binds an unversioned lookup as an import of the program would be bound.
+TEST(ImportSlots, GlobalExportIsTheLibrarysOwn) {
+  EXPECT_EQ(platform::findGlobalExport("getpid"), platform::findExport("libc.so.6", "getpid"));
 }
 
 }  // namespace
