@@ -12,6 +12,8 @@ run_packages=(
   g++ cmake ninja-build pkg-config
   # GUI
   qt6-base-dev fonts-liberation2 libx11-dev
+  # screenshot: the headers of libXfixes (the libraries are loaded at run time)
+  libxfixes-dev
   # database: client, embedded engine, isql-fb for the demo database, headers
   libfbclient2 firebird3.0-server-core firebird3.0-utils firebird-dev
   # compression, hashing, debug info
