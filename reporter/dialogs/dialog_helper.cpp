@@ -26,10 +26,13 @@ namespace {
 // The reporter at the other end of the socket.
 class TChannelPeer final : public TDialogPeer {
  public:
-  explicit TChannelPeer(TDialogChannel& channel) : channel_(channel) {}
+  TChannelPeer(TDialogChannel& channel, bool beep) : channel_(channel), beep_(beep) {}
 
   void shown() override {
     painted_ = true;
+    if (beep_) {
+      QApplication::beep();
+    }
     channel_.send(TMessageType::kShown, {});
   }
 
@@ -51,6 +54,7 @@ class TChannelPeer final : public TDialogPeer {
 
  private:
   TDialogChannel& channel_;
+  bool beep_;
   bool painted_ = false;
 };
 
@@ -126,6 +130,11 @@ int runDialogHelper(int argc, char** argv) {
     std::fprintf(stderr, "usage: zentralog-ui --fd N\n");
     return 2;
   }
+  // Ready before the request comes: a helper may be started while the report is made.
+  int qtArgc = 1;
+  QApplication application(qtArgc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  registerDialogFontSubstitutes();
   TDialogChannel channel(*fd);
   TDialogFrame frame;
   if (channel.receive(frame, std::chrono::milliseconds(-1)) != TReceiveStatus::kFrame ||
@@ -137,11 +146,7 @@ int runDialogHelper(int argc, char** argv) {
     std::fprintf(stderr, "zentralog-ui: damaged dialog request\n");
     return 2;
   }
-  int qtArgc = 1;
-  QApplication application(qtArgc, argv);
-  QApplication::setQuitOnLastWindowClosed(false);
-  registerDialogFontSubstitutes();
-  TChannelPeer peer(channel);
+  TChannelPeer peer(channel, request->beep);
   const std::unique_ptr<QDialog> dialog = makeDialog(*request, peer);
   QSocketNotifier incoming(channel.fd(), QSocketNotifier::Read);
   QObject::connect(&incoming, &QSocketNotifier::activated, dialog.get(), [&] {

@@ -2,7 +2,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <thread>
+#include <condition_variable>
+#include <mutex>
 
 #include "platform/thread_identity_linux.h"
 
@@ -14,6 +15,16 @@ std::atomic<std::int32_t> g_waitingThread{0};
 std::atomic<const std::function<void()>*> g_slot{nullptr};
 std::atomic<bool> g_eventsSkipped{false};
 thread_local bool t_runningEvent = false;
+
+// Wakes the waiting thread when a procedure is posted and the poster when it has run, so
+// that neither waits out its whole 10 ms step.
+std::mutex g_wakeLock;
+std::condition_variable g_wake;
+
+void wakeOtherSide() {
+  { const std::lock_guard<std::mutex> guard(g_wakeLock); }
+  g_wake.notify_all();
+}
 
 void runSwallowing(const std::function<void()>& procedure) {
   const bool previous = t_runningEvent;
@@ -45,15 +56,23 @@ void RunEvent(const std::function<void()>& procedure) {
     return;
   }
   g_slot.store(&procedure, std::memory_order_release);
+  wakeOtherSide();
+  std::unique_lock<std::mutex> guard(g_wakeLock);
   while (g_slot.load(std::memory_order_acquire) != nullptr) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    g_wake.wait_for(guard, std::chrono::milliseconds(10));
   }
+}
+
+void waitForPostedEvent(std::chrono::milliseconds step) {
+  std::unique_lock<std::mutex> guard(g_wakeLock);
+  g_wake.wait_for(guard, step, [] { return g_slot.load(std::memory_order_acquire) != nullptr; });
 }
 
 void runPostedEvent() {
   if (const std::function<void()>* procedure = g_slot.load(std::memory_order_acquire)) {
     runSwallowing(*procedure);
     g_slot.store(nullptr, std::memory_order_release);
+    wakeOtherSide();
   }
 }
 

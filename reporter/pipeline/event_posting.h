@@ -3,6 +3,7 @@
 #ifndef REPORTER_PIPELINE_EVENT_POSTING_H_
 #define REPORTER_PIPELINE_EVENT_POSTING_H_
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 
@@ -19,6 +20,9 @@ void RunEvent(const std::function<void()>& procedure);
 // While set, RunEvent runs nothing: the leak report at the end of the process is handled
 // without the application's events.
 void setEventsSkipped(bool skipped);
+
+// Run by the waiting thread in its loop: waits up to `step` for a procedure to be posted.
+void waitForPostedEvent(std::chrono::milliseconds step);
 
 // Run by the waiting thread in its loop: runs and clears a posted procedure, if any.
 void runPostedEvent();

@@ -6,7 +6,6 @@
 #include "reporter/config/zentra_module_options.h"
 #include "reporter/pipeline/pipeline_failures.h"
 #include "reporter/ui/dialog_session.h"
-#include "reporter/ui/gui_thread_services.h"
 
 namespace zentralog {
 
@@ -14,12 +13,6 @@ namespace {
 
 bool dialogFlag(const TZentraModuleOptions& options, DialogFlag flag) {
   return hasFlag(options.DialogFlags(), flag);
-}
-
-void beepOnce() {
-  if (const TGuiThreadServices* services = guiThreadServices()) {
-    services->beep();
-  }
 }
 
 void takeAnswer(TDialogState& state, const TDialogResult& result, bool compact) {
@@ -40,11 +33,12 @@ void takeAnswer(TDialogState& state, const TDialogResult& result, bool compact) 
 
 // One showing of the effective mode's dialog; true when it appeared.
 bool showOnce(TDialogState& state, const TZentraModuleOptions& options,
-              const TDialogSubject& subject, const TDialogEvents& events) {
+              const TDialogSubject& subject, const TDialogEvents& events, bool beep) {
   if (state.effectiveMode == 2 || state.effectiveMode == 3) {
     const bool compact = state.effectiveMode == 2;
-    const TDialogRequest request = makeDialogRequest(
+    TDialogRequest request = makeDialogRequest(
         compact ? TDialogKind::kCompact : TDialogKind::kDetailed, options, state, subject);
+    request.beep = beep;
     const TDialogOutcome outcome = runDialog(request, events.customButton);
     if (!outcome.shown) {
       state.effectiveMode = 0;
@@ -117,13 +111,11 @@ TDialogRequest makeDialogRequest(TDialogKind kind, const TZentraModuleOptions& o
 
 bool ShowExceptionDialog(bool beep, TDialogState& state, const TZentraModuleOptions& options,
                          const TDialogSubject& subject, const TDialogEvents& events) {
-  if (beep && state.effectiveMode != 1) {
-    beepOnce();
-  }
   bool seen = false;
   while (true) {
     const std::uint8_t mode = state.effectiveMode;
-    bool shown = showOnce(state, options, subject, events);
+    const bool shown = showOnce(state, options, subject, events, beep);
+    beep = false;
     seen = shown;
     if (!shown && mode != 1) {
       seen = showReporterMessageBox(options.Text(3), subject.message, TMessageBoxIcon::kError,

@@ -56,9 +56,9 @@ struct TDialogEvents {
 };
 
 // Shows the dialog of the effective mode (message box, compact or detailed dialog) and
-// writes the user's answer to `state`; with `beep` the error sound comes first unless the
-// mode is the message box. A dialog that cannot be shown is recorded as the warning
-// "Cannot show the DialogBox window." and replaced by a message box with the error message.
+// writes the user's answer to `state`; with `beep` the error sound comes with the first
+// dialog's first paint (not with the message box). A dialog that cannot be shown is recorded as the
+// warning "Cannot show the DialogBox window." and replaced by a message box with the error message.
 // Returns whether the user saw the dialog or that message box.
 bool ShowExceptionDialog(bool beep, TDialogState& state, const TZentraModuleOptions& options,
                          const TDialogSubject& subject, const TDialogEvents& events);

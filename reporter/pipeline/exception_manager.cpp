@@ -88,7 +88,8 @@ bool processOnHandlingThread(const CapturedArguments& arguments, TExceptNotifyPa
   while (handling->running()) {
     pump.step();
     runPostedEvent();
-    handling->waitStep();
+    // Woken at once by a posted procedure; the end of the handling is seen within a step.
+    waitForPostedEvent(std::chrono::milliseconds(10));
   }
   runPostedEvent();
   const bool result = handling->waitFor();

@@ -3,9 +3,7 @@
 #define REPORTER_PIPELINE_EXCEPTION_THREAD_H_
 
 #include <atomic>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <thread>
 
 namespace zentralog {
@@ -22,14 +20,10 @@ class TExceptionThread final {
   TExceptionThread& operator=(const TExceptionThread&) = delete;
 
   bool running() const { return running_.load(std::memory_order_acquire); }
-  // Waits 10 ms, or less when the body ends meanwhile.
-  void waitStep();
   // Waits for the end of the body and returns its result (true when it raised).
   bool waitFor();
 
  private:
-  std::mutex lock_;
-  std::condition_variable finished_;
   std::atomic<bool> running_{true};
   bool result_ = true;
   std::thread thread_;

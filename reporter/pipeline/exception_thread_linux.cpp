@@ -2,8 +2,6 @@
 
 #include <sys/resource.h>
 
-#include <chrono>
-
 #include "platform/thread_identity_linux.h"
 #include "reporter/threads/thread_start_wrapper.h"
 
@@ -19,11 +17,7 @@ TExceptionThread::TExceptionThread(std::function<bool()> body) {
     } catch (...) {
       result_ = true;
     }
-    {
-      const std::lock_guard<std::mutex> guard(lock_);
-      running_.store(false, std::memory_order_release);
-    }
-    finished_.notify_all();
+    running_.store(false, std::memory_order_release);
   });
 }
 
@@ -31,11 +25,6 @@ TExceptionThread::~TExceptionThread() {
   if (thread_.joinable()) {
     thread_.join();
   }
-}
-
-void TExceptionThread::waitStep() {
-  std::unique_lock<std::mutex> guard(lock_);
-  finished_.wait_for(guard, std::chrono::milliseconds(10), [this] { return !running(); });
 }
 
 bool TExceptionThread::waitFor() {

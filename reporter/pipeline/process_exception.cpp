@@ -32,6 +32,7 @@
 #include "reporter/report/bug_report.h"
 #include "reporter/threads/thread_registry.h"
 #include "reporter/threads/thread_suspend_linux.h"
+#include "reporter/ui/dialog_session.h"
 #include "reporter/ui/gui_thread_services.h"
 
 namespace zentralog {
@@ -674,6 +675,20 @@ bool finishHandling(PipelineState& state, TAfterErrorAction filterAction) {
   return hasFlag(options.HandlingFlags(), HandlingFlag::kCallStandardHandling);
 }
 
+// A dialog helper started while the report is made, so that the dialog appears sooner; one
+// that no dialog took is ended with the handling.
+class ScopedPrestartedHelper final {
+ public:
+  explicit ScopedPrestartedHelper(bool dialogExpected) {
+    if (dialogExpected) {
+      prestartDialogHelper();
+    }
+  }
+  ~ScopedPrestartedHelper() { discardPrestartedHelper(); }
+  ScopedPrestartedHelper(const ScopedPrestartedHelper&) = delete;
+  ScopedPrestartedHelper& operator=(const ScopedPrestartedHelper&) = delete;
+};
+
 // Step 13: the reporter handles the exception. Returns the pipeline's result. The steps
 // below are numbered as `state.step` counts them, the number an internal-failure report
 // gives.
@@ -732,6 +747,9 @@ bool ProcessException(const CapturedArguments& arguments, TExceptNotifyParams& p
     } else if (decision.handler == htNone) {
       result = false;
     } else {
+      const ScopedPrestartedHelper helper(state.dialogMode != 0 &&
+                                          arguments.catchKind != CatchKind::kThreadCatchAll &&
+                                          arguments.kind != ekWebRequest && !isConsoleProgram());
       result = handleWithReporter(state, arguments, params, decision.action);
     }
     state.step = 18;

@@ -170,6 +170,7 @@ void requestFields(Request& r, Field&& field) {
   field(r.screenshotChoice);
   field(r.copyChoice);
   field(r.effectiveMode);
+  field(r.beep);
   field(r.topMost);
   field(r.placementFile);
   field(r.pages);

@@ -72,6 +72,8 @@ struct TDialogRequest {
   bool copyChoice = false;
   // The effective dialog mode (the progress dialog's caption rule reads it).
   std::uint8_t effectiveMode = 0;
+  // The error sound comes with the dialog's first paint.
+  bool beep = false;
   // Progress dialog: top-most requested.
   bool topMost = false;
   std::string placementFile;

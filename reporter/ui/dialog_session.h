@@ -41,6 +41,13 @@ struct TDialogOutcome {
 TDialogOutcome runDialog(const TDialogRequest& request,
                          const std::function<bool()>& customButton = {});
 
+// Starts a helper ahead of its request, so that its start-up overlaps the making of the
+// report; the next runDialog() takes it. Does nothing when one is waiting already.
+void prestartDialogHelper();
+
+// Ends a prestarted helper that no dialog took.
+void discardPrestartedHelper();
+
 // A dialog helper process and the reporter's end of its socket.
 class TDialogProcess final {
  public:
@@ -49,8 +56,12 @@ class TDialogProcess final {
   TDialogProcess(const TDialogProcess&) = delete;
   TDialogProcess& operator=(const TDialogProcess&) = delete;
 
-  // Starts the helper and sends `request`; false when the helper cannot be started.
-  bool start(const TDialogRequest& request);
+  // Starts the helper; false when it cannot be started.
+  bool spawn();
+  // Sends the helper its request; false when it is gone.
+  bool sendRequest(const TDialogRequest& request);
+  // spawn() and sendRequest().
+  bool start(const TDialogRequest& request) { return spawn() && sendRequest(request); }
   // Waits up to kDialogStartupCheck for the first paint; false when the helper ended or did
   // not paint in time (it is then ended).
   bool waitShown();

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <vector>
 
 #include "reporter/ui/dialog_wire.h"
@@ -24,6 +25,21 @@ namespace {
 constexpr int kHelperFd = 3;
 
 std::atomic<bool> g_painted{false};
+
+std::mutex g_prestartLock;
+std::unique_ptr<TDialogProcess> g_prestarted;
+
+// The prestarted helper, or a new one; null when none can be started.
+std::unique_ptr<TDialogProcess> takeHelper() {
+  {
+    const std::lock_guard<std::mutex> guard(g_prestartLock);
+    if (g_prestarted) {
+      return std::move(g_prestarted);
+    }
+  }
+  auto process = std::make_unique<TDialogProcess>();
+  return process->spawn() ? std::move(process) : nullptr;
+}
 
 bool isExecutable(const std::filesystem::path& path) {
   return access(path.c_str(), X_OK) == 0;
@@ -58,7 +74,23 @@ TDialogProcess::~TDialogProcess() {
   finish(/*kill=*/true);
 }
 
-bool TDialogProcess::start(const TDialogRequest& request) {
+void prestartDialogHelper() {
+  const std::lock_guard<std::mutex> guard(g_prestartLock);
+  if (g_prestarted) {
+    return;
+  }
+  auto process = std::make_unique<TDialogProcess>();
+  if (process->spawn()) {
+    g_prestarted = std::move(process);
+  }
+}
+
+void discardPrestartedHelper() {
+  const std::lock_guard<std::mutex> guard(g_prestartLock);
+  g_prestarted.reset();
+}
+
+bool TDialogProcess::spawn() {
   int ends[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
     return false;
@@ -79,7 +111,11 @@ bool TDialogProcess::start(const TDialogRequest& request) {
     pid_ = -1;
     return false;
   }
-  return channel_->send(TMessageType::kRequest, encodeRequest(request));
+  return true;
+}
+
+bool TDialogProcess::sendRequest(const TDialogRequest& request) {
+  return channel_ && channel_->send(TMessageType::kRequest, encodeRequest(request));
 }
 
 bool TDialogProcess::waitShown() {
@@ -117,25 +153,25 @@ void TDialogProcess::finish(bool kill) {
 TDialogOutcome runDialog(const TDialogRequest& request, const std::function<bool()>& customButton) {
   TDialogOutcome outcome;
   try {
-    TDialogProcess process;
-    if (!process.start(request) || !process.waitShown()) {
+    const std::unique_ptr<TDialogProcess> process = takeHelper();
+    if (!process || !process->sendRequest(request) || !process->waitShown()) {
       return outcome;
     }
     outcome.shown = true;
     TDialogFrame frame;
-    while (process.channel().receive(frame, std::chrono::milliseconds(-1)) ==
+    while (process->channel().receive(frame, std::chrono::milliseconds(-1)) ==
            TReceiveStatus::kFrame) {
       if (frame.type == TMessageType::kCustomButton) {
         const bool close = customButton ? customButton() : false;
         TWireWriter reply;
         reply.putBool(close);
-        process.channel().send(TMessageType::kCustomButtonReply, reply.bytes());
+        process->channel().send(TMessageType::kCustomButtonReply, reply.bytes());
       } else if (frame.type == TMessageType::kResult) {
         outcome.result = decodeResult(frame.payload);
         break;
       }
     }
-    process.finish(/*kill=*/false);
+    process->finish(/*kill=*/false);
   } catch (...) {
     // A failure of our own (memory) counts as a dialog without an answer.
   }

@@ -1,0 +1,109 @@
+// From the capture of an exception to the first paint of the reporter's dialog, against a
+// bare Qt program that is started and shows a message box, both run in the same run:
+// what the user waits for the reporter's dialog over the plainest error box a Qt program
+// can show. Both run offscreen.
+//
+// Ratio:
+//   BM_FirstPaint_ReporterDialog / BM_FirstPaint_BareMessageBox   goal: at most 1.3
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+long long monotonicNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1000000000LL + now.tv_nsec;
+}
+
+// Runs `program` and gives its standard output; empty when it could not run or failed.
+std::string runForOutput(const char* program) {
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) {
+    return {};
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+  char* arguments[] = {const_cast<char*>(program), nullptr};
+  pid_t pid = -1;
+  const int failed = posix_spawn(&pid, program, &actions, nullptr, arguments, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeEnds[1]);
+  std::string output;
+  char buffer[256];
+  for (ssize_t count; !failed && (count = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
+    output.append(buffer, static_cast<std::size_t>(count));
+  }
+  close(pipeEnds[0]);
+  int status = 0;
+  if (failed != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0) {
+    return {};
+  }
+  return output;
+}
+
+void offscreen() {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // The reporter shows dialogs only in a program with a display.
+  setenv("DISPLAY", ":0", 0);
+  static const std::string logs = std::filesystem::temp_directory_path() / "zl_first_paint_bench";
+  std::filesystem::create_directories(logs);
+  setenv("ZL_BENCH_LOG_DIR", logs.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", logs.c_str(), 1);
+}
+
+void BM_FirstPaint_BareMessageBox(benchmark::State& state) {
+  offscreen();
+  for (auto _ : state) {
+    const long long start = monotonicNs();
+    const std::string output = runForOutput(FIRST_PAINT_PEER);
+    long long paint = 0;
+    if (std::sscanf(output.c_str(), "paint %lld", &paint) != 1) {
+      state.SkipWithError("the message box program did not paint");
+      return;
+    }
+    state.SetIterationTime(static_cast<double>(paint - start) / 1e9);
+  }
+}
+
+void BM_FirstPaint_ReporterDialog(benchmark::State& state) {
+  offscreen();
+  for (auto _ : state) {
+    const std::string output = runForOutput(FIRST_PAINT_SUBJECT);
+    long long capture = 0;
+    long long paint = 0;
+    if (std::sscanf(output.c_str(), "capture %lld paint %lld", &capture, &paint) != 2 ||
+        paint <= capture) {
+      state.SkipWithError("the reporter's dialog did not paint");
+      return;
+    }
+    state.SetIterationTime(static_cast<double>(paint - capture) / 1e9);
+  }
+}
+
+BENCHMARK(BM_FirstPaint_BareMessageBox)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstPaint_ReporterDialog)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
