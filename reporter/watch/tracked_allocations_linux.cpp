@@ -69,14 +69,29 @@ std::uintptr_t stackTopFor(const void* frame) {
   return t_stackTop;
 }
 
+// Two stack slots, moved with one 16-byte load and store.
+using SlotPair = std::uintptr_t __attribute__((vector_size(16), aligned(8)));
+
+// Copies kStackEntries slots. The compiler would turn a plain copy of this size into a
+// string move, whose start-up costs more than the whole copy done in 16-byte pieces.
+void copyStackSlots(std::uintptr_t* to, const std::uintptr_t* from) {
+  static_assert(kStackEntries % 2 == 1);
+#pragma GCC unroll 17
+  for (std::size_t i = 0; i + 1 < kStackEntries; i += 2) {
+    SlotPair pair;
+    std::memcpy(&pair, from + i, sizeof pair);
+    std::memcpy(to + i, &pair, sizeof pair);
+  }
+  to[kStackEntries - 1] = from[kStackEntries - 1];
+}
+
 // Copies the stack slots from `frame`'s return address on, and walks the frame-pointer
 // chain from `frame` while each frame lies above the previous one and below the top.
 void recordStacks(TrackedBlockHeader& header, void* frame, std::uintptr_t stackTop) {
   const auto* slots = static_cast<const std::uintptr_t*>(frame) + 1;
   const auto available = (stackTop - reinterpret_cast<std::uintptr_t>(slots)) / sizeof(*slots);
   if (available >= kStackEntries) {
-    // A copy of constant size, which the compiler inlines.
-    std::memcpy(header.allocationStack, slots, sizeof header.allocationStack);
+    copyStackSlots(header.allocationStack, slots);
   } else {
     std::copy_n(slots, available, header.allocationStack);
     std::fill(header.allocationStack + available, header.allocationStack + kStackEntries, 0);
