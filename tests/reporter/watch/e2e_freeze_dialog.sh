@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# End to end under Xvfb: the freeze probe blocks its GUI thread for 5 s with a limit of 1 s;
+# the reporter's dialog appears while the GUI thread is still blocked (the dialog helper
+# draws it). Once the GUI thread is free again (a click any earlier would let the watcher
+# count a second period), a click on the dialog's OK button closes it and the program ends
+# normally with the freeze in its log. A screenshot of the dialog is kept.
+#
+# Usage: e2e_freeze_dialog.sh PROBE ZLOG SOURCE_DIR OUTPUT_DIR
+set -euo pipefail
+probe=$1
+zlog=$2
+top=$3
+out=$4
+# shellcheck source=../../app/xvfb_session.sh
+. "$top/tests/app/xvfb_session.sh"
+work=$(mktemp -d)
+app_pid=
+stop_probe() {
+  if [ -n "$app_pid" ]; then
+    kill "$app_pid" 2>/dev/null || true
+    wait "$app_pid" 2>/dev/null || true
+  fi
+  app_pid=
+}
+trap 'stop_probe; xvfb_stop; rm -rf "$work"' EXIT
+mkdir -p "$out"
+xvfb_start
+export ZL_PROBE_LOG_DIR=$work
+export XDG_CONFIG_HOME=$work/config
+unset QT_QPA_PLATFORM
+
+dialog_window() { xdotool search --onlyvisible --name '^Error occurred$' 2>/dev/null | head -1; }
+has_dialog() { [ -n "$(dialog_window)" ]; }
+has_no_dialog() { [ -z "$(dialog_window)" ]; }
+probe_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
+gui_thread_free() { grep -q unblocked "$work/probe.out"; }
+
+"$probe" 5000 >"$work/probe.out" 2>&1 &
+app_pid=$!
+wait_for "the freeze dialog" has_dialog
+dialog=$(dialog_window)
+wait_for "the dialog to settle" window_is_steady "$dialog"
+screenshot "$out/freeze-dialog.png"
+if gui_thread_free; then
+  echo "the dialog came only after the GUI thread was free again" >&2
+  exit 1
+fi
+wait_for "the GUI thread to go on" gui_thread_free
+
+size=$(window_size "$dialog")
+window_origin "$dialog"
+xdotool mousemove $((win_x + ${size%x*} - 45)) $((win_y + ${size#*x} - 18)) click 1
+wait_for "the dialog to close" has_no_dialog
+wait_for "the probe to end" probe_ended
+status=0
+wait "$app_pid" || status=$?
+app_pid=
+[ "$status" -eq 0 ] || { echo "the probe ended with status $status" >&2; exit 1; }
+log=$("$zlog" log show "$work/freeze_probe.elf")
+grep -q 'EFrozenApplication' <<<"$log" || { echo "no freeze in the log" >&2; exit 1; }
+echo "screenshot: $out/freeze-dialog.png"
