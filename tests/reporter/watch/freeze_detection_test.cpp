@@ -14,8 +14,8 @@ using ::testing::HasSubstr;
 
 class FreezeDetection : public ::testing::Test {
  protected:
-  zltest::ChildRun runProbe(int blockedMs) const {
-    return zltest::runChild({.arguments = {FREEZE_PROBE, std::to_string(blockedMs)},
+  zltest::ChildRun runProbe(int blockedMs, const std::string& switches = {}) const {
+    return zltest::runChild({.arguments = {FREEZE_PROBE, std::to_string(blockedMs), switches},
                              .folder = folder_.path().string(),
                              .setEnvironment = {{"ZL_PROBE_LOG_DIR", folder_.path().string()},
                                                 {"QT_QPA_PLATFORM", "offscreen"}},
@@ -42,6 +42,16 @@ TEST_F(FreezeDetection, AGuiThreadBusyForLessThanTheLimitIsNotReported) {
   const zltest::ChildRun run = runProbe(400);
   ASSERT_TRUE(zltest::exitedWith(run, 0));
   EXPECT_EQ(run.output, "unblocked\n");
+}
+
+TEST_F(FreezeDetection, TheOptionsSetterStopsAndStartsTheWatcher) {
+  const zltest::ChildRun off = runProbe(2000, "off");
+  ASSERT_TRUE(zltest::exitedWith(off, 0));
+  EXPECT_EQ(off.output, "unblocked\n");
+
+  const zltest::ChildRun onAgain = runProbe(2000, "off-on");
+  ASSERT_TRUE(zltest::exitedWith(onAgain, 0));
+  EXPECT_THAT(onAgain.output, HasSubstr("EFrozenApplication"));
 }
 
 }  // namespace

@@ -1,13 +1,18 @@
 // A Qt Widgets program carrying the reporter with freeze detection on (one second): once its
 // window is shown, its GUI thread blocks for as long as the first argument says (in ms),
-// then the program ends.
+// then the program ends. A second argument "off" switches freeze detection off through the
+// options before the window is shown; "off-on" switches it off and on again.
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <thread>
+
+#include "reporter/config/current_options.h"
+#include "reporter/config/zentra_module_options_ex.h"
 
 namespace {
 
@@ -21,10 +26,17 @@ namespace {
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   if (argc < 2) {
-    std::fprintf(stderr, "usage: freeze_probe MILLISECONDS\n");
+    std::fprintf(stderr, "usage: freeze_probe MILLISECONDS [off|off-on]\n");
     return 2;
   }
   const std::chrono::milliseconds blocked{std::stoi(argv[1])};
+  const std::string_view switches = argc > 2 ? argv[2] : "";
+  if (switches == "off" || switches == "off-on") {
+    zentralog::CurrentZentraLogOptions().SetFreezeDetection(false);
+  }
+  if (switches == "off-on") {
+    zentralog::CurrentZentraLogOptions().SetFreezeDetection(true);
+  }
   QWidget window;
   window.resize(200, 100);
   window.show();
