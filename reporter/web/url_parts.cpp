@@ -86,12 +86,12 @@ TPathParts SplitPath(std::string_view path) {
   const std::size_t query = path.find('?');
   if (query != std::string_view::npos)
     parts.query = path.substr(query);
-  const std::size_t slash = path.rfind('/');
+  // A "/" inside the query (a return address, say) does not end the directory.
+  const std::string_view beforeQuery = path.substr(0, query);
+  const std::size_t slash = beforeQuery.rfind('/');
   const std::size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
-  parts.directory = path.substr(0, nameStart);
-  const std::size_t nameEnd = query == std::string_view::npos ? path.size() : query;
-  if (nameEnd > nameStart)
-    parts.fileName = path.substr(nameStart, nameEnd - nameStart);
+  parts.directory = beforeQuery.substr(0, nameStart);
+  parts.fileName = beforeQuery.substr(nameStart);
   return parts;
 }
 

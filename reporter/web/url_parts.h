@@ -32,7 +32,7 @@ struct TUrlParts {
 TUrlParts SplitUrl(std::string_view text);
 
 struct TPathParts {
-  // Up to and including the last "/" of the whole path.
+  // Up to and including the last "/" before the query.
   std::string directory;
   std::string fileName;
   // From the first "?" on, "?" included.

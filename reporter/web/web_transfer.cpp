@@ -79,8 +79,20 @@ std::size_t readBody(char* buffer, std::size_t size, std::size_t count, void* co
   return filled;
 }
 
+struct TBodyCollector {
+  const TWebRequest& request;
+  TWebAnswer& answer;
+};
+
 std::size_t collectBody(char* data, std::size_t size, std::size_t count, void* context) {
-  static_cast<TWebAnswer*>(context)->body.append(data, size * count);
+  auto& [request, answer] = *static_cast<TBodyCollector*>(context);
+  answer.body.append(data, size * count);
+  if (request.onReceived) {
+    std::size_t contentLength = 0;
+    const std::string declared = answer.header("Content-Length");
+    std::from_chars(declared.data(), declared.data() + declared.size(), contentLength);
+    request.onReceived(answer.body.size(), contentLength);
+  }
   return size * count;
 }
 
@@ -206,6 +218,7 @@ int TWebTransfer::perform(const TWebRequest& request, TWebAnswer& answer) {
   const bool ftp = request.verb == TWebVerb::kFtpStore;
   TBodyReader reader{request};
   THeaderContext headerContext{answer, ftp};
+  TBodyCollector bodyCollector{request, answer};
   const TScopedHeaders headers(curl, request.headers);
   {
     TSeams& settings = seams();
@@ -239,7 +252,7 @@ int TWebTransfer::perform(const TWebRequest& request, TWebAnswer& answer) {
   curl.easySetopt(handle_, kOptHeaderFunction, &collectHeader);
   curl.easySetopt(handle_, kOptHeaderData, &headerContext);
   curl.easySetopt(handle_, kOptWriteFunction, &collectBody);
-  curl.easySetopt(handle_, kOptWriteData, &answer);
+  curl.easySetopt(handle_, kOptWriteData, &bodyCollector);
   curl.easySetopt(handle_, kOptReadFunction, &readBody);
   curl.easySetopt(handle_, kOptReadData, &reader);
   const auto bodySize = static_cast<long long>(request.body.size());

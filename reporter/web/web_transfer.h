@@ -42,6 +42,9 @@ struct TWebRequest {
   // bytes handed over so far.
   std::size_t pieceSize = 1024;
   std::function<void(std::size_t written)> onPiece;
+  // Runs after each block of the answer's body with the bytes received so far and the
+  // declared content length (0 when none was declared).
+  std::function<void(std::size_t received, std::size_t contentLength)> onReceived;
 };
 
 struct TWebAnswer {

@@ -65,7 +65,8 @@ TEST(SplitPath, SeparatesDirectoryFileNameAndQuery) {
       {"/login.php", "/", "login.php", ""},
       {"page", "", "page", ""},
       {"a/b/", "a/b/", "", ""},
-      {"a/x.cgi?next=b/c", "a/x.cgi?next=b/", "", "?next=b/c"},
+      {"a/x.cgi?next=b/c", "a/", "x.cgi", "?next=b/c"},
+      {"?x=/y", "", "", "?x=/y"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);

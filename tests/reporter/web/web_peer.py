@@ -7,9 +7,10 @@
 
 Each prints its port on the first line of its output. The receiver writes, for every
 request, OUTDIR/request-N.txt with the lines "method=", "path=", "header:NAME=", "field:NAME=",
-"file:NAME=FILENAME size=N zip=ENTRY,ENTRY" (zip=? when the file is no zip archive) and
-"tail=" (the body's last 50 bytes). Paths "/status/NNN" answer NNN, "/loop" redirects to
-itself.
+"file:NAME=FILENAME size=N zip=ENTRY,ENTRY" (zip=? when the file is no zip archive) or
+"body=" for another body, and "tail=" (the body's last 50 bytes). Paths ".../status/NNN" answer
+NNN (with the location of the query's "to"), "/refresh" answers 200 with a refresh header to
+"to", "/echo" answers the query's "page", "/loop" redirects to itself.
 """
 import email.parser
 import email.policy
@@ -20,6 +21,7 @@ import ssl
 import io
 import sys
 import threading
+import urllib.parse
 import zipfile
 
 
@@ -81,12 +83,22 @@ class Receiver(http.server.BaseHTTPRequestHandler):
             for part in files:
                 lines.append(f"file:{part['name']}={part['filename']} size={len(part['bytes'])}"
                              f" zip={zip_entries(part['bytes'])}")
+        else:
+            lines.append("body=" + body.decode("latin-1"))
         lines.append("tail=" + repr(body[-50:].decode("latin-1")))
         with open(os.path.join(self.server.outdir, f"request-{number}.txt"), "w") as out:
             out.write("\n".join(lines) + "\n")
-        if self.path.startswith("/status/"):
-            self.answer(int(self.path.split("/")[2]))
-        elif self.path.startswith("/loop"):
+        url = urllib.parse.urlsplit(self.path)
+        query = dict(urllib.parse.parse_qsl(url.query))
+        moved = [("Location", query["to"])] if "to" in query else []
+        steps = url.path.split("/")
+        if len(steps) > 2 and steps[-2] == "status" and steps[-1].isdigit():
+            self.answer(int(steps[-1]), moved)
+        elif steps[-1] == "echo":
+            self.answer(200, [], query["page"].encode("latin-1"))
+        elif steps[-1] == "refresh":
+            self.answer(200, [("Refresh", "0;url=" + query["to"])])
+        elif steps[-1] == "loop":
             self.answer(302, [("Location", self.path)])
         else:
             self.answer(200)
