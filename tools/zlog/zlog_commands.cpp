@@ -52,8 +52,8 @@ std::span<const Command> commands() {
       {"options", "show FILE | set FILE Name=Value...",
        "shows or changes the options block of a module, a raw block or an options stream",
        runOptions},
-      {"log", "show FILE [N | --last] | field FILE N KEY | count FILE",
-       "shows the entries and items of a log file (.elf)", runLog},
+      {"log", "show FILE [N | --last] | field FILE N KEY | count FILE | xml FILE [--password TEXT]",
+       "shows the entries and items of a log file (.elf), or its XML copy", runLog},
       {"symbolize",
        "[--password TEXT] [--base HANDLE] [--addr2line [--functions]] FILE [ADDRESS...]",
        "source locations of addresses of an ELF file (read from standard input when none "

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "reporter/attach/log_xml_export.h"
 #include "reporter/log/log_file.h"
 #include "tools/zlbuild/input_file.h"
 
@@ -15,7 +16,8 @@ namespace zlog {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: zlog log show FILE [N | --last] | zlog log field FILE N KEY | zlog log count FILE";
+    "usage: zlog log show FILE [N | --last] | zlog log field FILE N KEY | zlog log count FILE"
+    " | zlog log xml FILE [--password TEXT]";
 
 // A file of this size or less holds no entry and may still be a log.
 constexpr std::uintmax_t kLargestEmptyLog = 5;
@@ -66,9 +68,11 @@ int logCommand(std::span<char*> args, std::FILE* out, std::FILE* err) {
   }
   const std::string_view action = args[0];
   const std::string path = args[1];
-  const bool known = (action == "show" && args.size() <= 3) ||
-                     (action == "field" && args.size() == 4) ||
-                     (action == "count" && args.size() == 2);
+  const bool known =
+      (action == "show" && args.size() <= 3) || (action == "field" && args.size() == 4) ||
+      (action == "count" && args.size() == 2) ||
+      (action == "xml" &&
+       (args.size() == 2 || (args.size() == 4 && std::string_view(args[2]) == "--password")));
   if (!known) {
     return usage(err);
   }
@@ -91,6 +95,12 @@ int logCommand(std::span<char*> args, std::FILE* out, std::FILE* err) {
   if (log.count() == 0 && std::filesystem::file_size(path, sizeError) > kLargestEmptyLog) {
     std::fprintf(err, "zlog log: %s is not a log file: it holds no report entry\n", path.c_str());
     return EXIT_FAILURE;
+  }
+  if (action == "xml") {
+    log.setPassword(args.size() == 4 ? args[3] : "");
+    const std::string document = zentralog::logXmlDocument(log);
+    std::fwrite(document.data(), 1, document.size(), out);
+    return EXIT_SUCCESS;
   }
   if (action == "count") {
     std::fprintf(out, "%zu\n", log.count());

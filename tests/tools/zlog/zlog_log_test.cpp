@@ -19,6 +19,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The XML copy's Log element of entry(id), indented as the document holds it.
+std::string entryXml(const std::string& id) {
+  return "  <Log Version=\"6.0.6\">\r\n"
+         "    <General>\r\n"
+         "      <Group ID=\"2\" Label=\"Exception\">\r\n"
+         "        <Line ID=\"2.6\" Label=\"Message\" Value=\"one: "
+         "a&#013;&#010;&#013;&#010;three\"/>\r\n"
+         "        <Line ID=\"2.7\" Label=\"ID\" Value=\"" +
+         id +
+         "\"/>\r\n"
+         "      </Group>\r\n"
+         "    </General>\r\n"
+         "    <CallStack/>\r\n    <Modules/>\r\n    <Processes/>\r\n    <Assembler/>\r\n"
+         "    <CPU/>\r\n"
+         "  </Log>\r\n";
+}
+
 std::string entry(const std::string& id) {
   return "ZentraLog 6.0.6\r\n\r\n"
          "Exception:\r\n"
@@ -93,6 +110,10 @@ TEST_F(ZlogLog, Commands) {
       {{"count"}, 1, ""},
       {{"list", log_}, 1, ""},
       {{"field", log_, "1"}, 1, ""},
+      {{"xml", log_}, 0, "<Doc>\r\n" + entryXml("AAAA") + entryXml("BBBB") + "</Doc>"},
+      {{"xml", log_, "--password", "x"}, 0, run({"xml", log_}).out},
+      {{"xml", log_, "--password"}, 1, ""},
+      {{"xml", root_.path().string()}, 1, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
