@@ -50,14 +50,15 @@ bool isStandardLibrary(const std::string& scope) {
 // Whether the leak located as `rows` (every address of its stack, in order) is the
 // program's: its allocation point must have a line number (allocations inside libraries
 // without lines, and the reporter's own, which lookups show as module rows, are not the
-// program's leaks), and the first function outside the standard library's templates must
-// not be one of the reporter or of its platform layer (their long-lived lists and caches).
+// program's leaks), and the first function with a line outside the standard library's
+// templates must not be one of the reporter or of its platform layer (their long-lived
+// lists and caches).
 bool isProgramLeak(const std::vector<std::unique_ptr<TStackRow>>& rows) {
   if (rows.empty() || rows.front()->detail != dlLine) {
     return false;
   }
   for (const std::unique_ptr<TStackRow>& row : rows) {
-    if (isKept(row->detail) && !isStandardLibrary(row->className)) {
+    if (row->detail == dlLine && !isStandardLibrary(row->className)) {
       return !isInNamespace(row->className, "zentralog") &&
              !isInNamespace(row->className, "platform");
     }

@@ -18,9 +18,9 @@ void Internal_ResetLeaks();
 // Adds one leak group: every address of `stack` (zero entries are skipped) is located; rows
 // that name a procedure, a unit or a line are kept, the first marked as the leak's address.
 // A group whose allocation point (its first address) has no line number, or whose first
-// function outside the standard library's templates belongs to the reporter or its platform
-// layer, is dropped: only the program's own leaks are reported. The type name is cut to 64
-// characters. A failure goes to the internal-failure path.
+// function with a line outside the standard library's templates belongs to the reporter or
+// its platform layer, is dropped: only the program's own leaks are reported. The type name is cut
+// to 64 characters. A failure goes to the internal-failure path.
 void Internal_AddLeak(std::string_view typeName, std::uint32_t totalSize, std::uint32_t count,
                       std::span<const std::uintptr_t, kStackEntries> stack);
 

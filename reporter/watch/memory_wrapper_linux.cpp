@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <errno.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -241,6 +242,11 @@ bool installMemoryWrapper() {
     patched += patchModule(module, targets);
   }
   addLaterInterposedFunctions(kWrappers);
+  // A fork while another thread holds the list's lock would leave the child's allocations
+  // waiting for it forever: the child, which has only the forking thread, releases it.
+  // Holding it across the fork instead could stop the parent in a fork handler that
+  // allocates.
+  pthread_atfork(nullptr, nullptr, &unlockAllocationList);
   // Tracking starts once the patching is done: what the patching itself allocated (the
   // region table of the memory patches) is the reporter's, and the wrapper frees untracked
   // blocks as the C library does.

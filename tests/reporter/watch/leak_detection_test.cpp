@@ -70,6 +70,12 @@ TEST_F(LeakDetection, OverrunAndDoubleFreeAreReportedWhileTheProgramRuns) {
   }
 }
 
+TEST_F(LeakDetection, ChildrenForkedWhileAnotherThreadAllocatesCanAllocate) {
+  const zltest::ChildRun run = runProbe(LEAK_PROBE, "fork");
+  ASSERT_TRUE(zltest::exitedWith(run, 0));
+  EXPECT_EQ(run.output, "wrapped\nfork done\n");
+}
+
 TEST_F(LeakDetection, WithDetectionOffNothingIsWrappedNorReported) {
   // A double free is left out: without the wrapper the C library's own check ends the program.
   for (const char* scenario : {"leaks", "overrun"}) {

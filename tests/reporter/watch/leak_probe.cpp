@@ -1,6 +1,11 @@
 // A console program carrying the reporter with leak detection on: it leaks a few blocks,
 // or damages one, as its first argument says, and ends normally.
 #include <dlfcn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 #include <cstdio>
 #include <cstdlib>
@@ -64,6 +69,31 @@ T* keep(T* pointer) {
   std::free(again);
 }
 
+// Forks again and again while another thread allocates: every child allocates too and
+// ends, so none may find the allocation list's lock taken by a thread it does not have.
+[[gnu::noinline]] bool forkWhileAllocating() {
+  std::atomic<bool> stop{false};
+  std::thread allocating([&stop] {
+    while (!stop.load()) {
+      std::free(keep(std::malloc(32)));
+    }
+  });
+  bool allEnded = true;
+  for (int i = 0; i < 300 && allEnded; ++i) {
+    const pid_t child = fork();
+    if (child == 0) {
+      std::free(keep(std::malloc(64)));
+      _exit(0);
+    }
+    int status = 0;
+    allEnded = child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+               WEXITSTATUS(status) == 0;
+  }
+  stop.store(true);
+  allocating.join();
+  return allEnded;
+}
+
 // Whether the program's import slot of malloc leads elsewhere than the C library's malloc.
 bool mallocIsWrapped() {
   void* viaSlot = keep(reinterpret_cast<void*>(&std::malloc));
@@ -83,8 +113,12 @@ int main(int argc, char** argv) {
     overrunBlock();
   } else if (scenario == "double-free") {
     freeTwice();
+  } else if (scenario == "fork") {
+    if (!forkWhileAllocating()) {
+      return 1;
+    }
   } else {
-    std::fprintf(stderr, "usage: leak_probe leaks|overrun|double-free\n");
+    std::fprintf(stderr, "usage: leak_probe leaks|overrun|double-free|fork\n");
     return 2;
   }
   std::printf("%.*s done\n", static_cast<int>(scenario.size()), scenario.data());
