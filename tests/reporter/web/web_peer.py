@@ -4,6 +4,7 @@
   web_peer.py http OUTDIR [CERT KEY]   multipart receiver (HTTPS with CERT and KEY)
   web_peer.py ftp ROOT USER PASSWORD   FTP server with one account, passive mode
   web_peer.py silent                   accepts connections and never answers
+  web_peer.py sink                     reads every request's body and answers 200, nothing kept
 
 Each prints its port on the first line of its output. The receiver writes, for every
 request, OUTDIR/request-N.txt with the lines "method=", "path=", "header:NAME=", "field:NAME=",
@@ -107,6 +108,29 @@ class Receiver(http.server.BaseHTTPRequestHandler):
     do_POST = handle_any
 
 
+class Sink(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def do_POST(self):
+        remaining = int(self.headers.get("Content-Length", "0"))
+        while remaining > 0:
+            remaining -= len(self.rfile.read(min(remaining, 1 << 20)))
+        self.send_response(200)
+        self.send_header("Content-Length", "2")
+        self.end_headers()
+        self.wfile.write(b"ok")
+
+
+def serve_sink():
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Sink)
+    server.daemon_threads = True
+    print(server.server_address[1], flush=True)
+    server.serve_forever()
+
+
 def serve_http(outdir, cert=None, key=None):
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Receiver)
     server.daemon_threads = True
@@ -153,5 +177,7 @@ if __name__ == "__main__":
         serve_ftp(*sys.argv[2:5])
     elif mode == "silent":
         serve_silent()
+    elif mode == "sink":
+        serve_sink()
     else:
         sys.exit(f"unknown mode {mode}")
