@@ -14,6 +14,7 @@
 #include "reporter/web/multipart_body.h"
 #include "reporter/web/url_parts.h"
 #include "reporter/web/web_error_text.h"
+#include "reporter/web/web_text.h"
 
 namespace zentralog {
 
@@ -27,13 +28,6 @@ constexpr int kMostRedirects = 20;
 // The web error code of libcurl's "too many redirects".
 constexpr int kCurlTooManyRedirects = 47;
 constexpr int kLastCountedValue = 9999;
-
-std::string lowerCase(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
-  return lower;
-}
 
 bool containsIgnoringCase(std::string_view text, std::string_view part) {
   return lowerCase(text).find(lowerCase(part)) != std::string::npos;
@@ -56,12 +50,7 @@ int roundedPercent(std::size_t part, std::size_t whole) {
 // Where a refresh header points: the text after "url=", or the whole value without one.
 std::string refreshTarget(std::string_view value) {
   const std::size_t at = lowerCase(value).find("url=");
-  std::string_view target = at == std::string::npos ? value : value.substr(at + 4);
-  while (!target.empty() && target.front() == ' ')
-    target.remove_prefix(1);
-  while (!target.empty() && target.back() == ' ')
-    target.remove_suffix(1);
-  return std::string(target);
+  return std::string(trimmed(at == std::string::npos ? value : value.substr(at + 4)));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "reporter/web/url_parts.h"
+#include "reporter/web/web_text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,15 +15,6 @@ bool isAddressChar(char c) {
 
 bool isDigit(char c) {
   return c >= '0' && c <= '9';
-}
-
-std::string_view trimmed(std::string_view text) {
-  const auto isSpace = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-  while (!text.empty() && isSpace(text.front()))
-    text.remove_prefix(1);
-  while (!text.empty() && isSpace(text.back()))
-    text.remove_suffix(1);
-  return text;
 }
 
 // Takes the piece before `separator` off the front of `rest` when the separator occurs and
