@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "reporter/watch/leak_report.h"
 #include "reporter/watch/saved_memory_manager.h"
 
 namespace {
@@ -75,6 +76,28 @@ TEST_F(TrackedAllocations, LiveBlocksAreListedInAllocationOrder) {
   unlockAllocationList();
   EXPECT_EQ(trackedRelease(first), ReleaseCheck::kReleased);
   EXPECT_EQ(trackedRelease(second), ReleaseCheck::kReleased);
+}
+
+// The report itself finds nothing to hand over here (this program has no line information
+// for its leaks, and no reporter); what it leaves of the list is the point.
+TEST_F(TrackedAllocations, TheLeakReportFreesTheLeakedBlocksOnlyWhenAsked) {
+  for (const bool freeLeaks : {false, true}) {
+    SCOPED_TRACE(freeLeaks);
+    setTracking(true);
+    void* leaked = allocate(40);
+    LeakSwitches switches;
+    switches.detection = true;
+    switches.freeLeaks = freeLeaks;
+    runLeakReport(switches);
+    EXPECT_FALSE(isTracking());
+    lockAllocationList();
+    const bool listed = firstTrackedBlock() != nullptr;
+    unlockAllocationList();
+    EXPECT_EQ(listed, !freeLeaks);
+    if (listed) {
+      EXPECT_EQ(trackedRelease(leaked), ReleaseCheck::kReleased);
+    }
+  }
 }
 
 }  // namespace
