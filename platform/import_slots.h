@@ -3,7 +3,9 @@
 #define PLATFORM_IMPORT_SLOTS_H_
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -26,11 +28,18 @@ enum class SlotKinds {
   kImportsAndSymbolPointers,
 };
 
-// Every slot of `kinds` of the loaded object whose handle (load bias plus its lowest load
-// segment, as in LoadedModule) is `handle`. False when no loaded object has that handle or
-// the object has no dynamic symbol table. Takes the loader's lock: not for signal handlers.
+// The slots to list: those of `kinds` and, when `symbols` is not empty, only those of the
+// symbols it names (the others cost no copy of their names).
+struct SlotFilter {
+  SlotKinds kinds = SlotKinds::kImports;
+  std::span<const std::string_view> symbols;
+};
+
+// Every slot that `filter` takes of the loaded object whose handle (load bias plus its lowest
+// load segment, as in LoadedModule) is `handle`. False when no loaded object has that handle
+// or the object has no dynamic symbol table. Takes the loader's lock: not for signal handlers.
 bool enumerateImportSlots(std::uintptr_t handle, std::vector<ImportSlot>& slots,
-                          SlotKinds kinds = SlotKinds::kImports);
+                          const SlotFilter& filter = {});
 
 // The address of `symbol` as exported by the loaded object whose file name (full path or
 // base name) is `moduleName`; nullptr when that object is not loaded or does not export

@@ -5,6 +5,7 @@
 #include <elf.h>
 #include <link.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/module_handle_linux.h"
@@ -28,7 +29,7 @@ struct DynamicTables {
 struct SearchContext {
   std::uintptr_t handle;
   std::vector<ImportSlot>* slots;
-  SlotKinds kinds;
+  const SlotFilter* filter;
   bool found = false;
   bool hasSymbols = false;
 };
@@ -115,7 +116,7 @@ std::string versionFileOf(const DynamicTables& tables, std::size_t symbolIndex) 
   return {};
 }
 
-bool isSlot(const ElfW(Rela) & relocation, SlotKinds kinds) {
+bool hasSlotKind(const ElfW(Rela) & relocation, SlotKinds kinds) {
   const auto type = ELF64_R_TYPE(relocation.r_info);
   if (type == R_X86_64_JUMP_SLOT || type == R_X86_64_GLOB_DAT) {
     return true;
@@ -124,20 +125,33 @@ bool isSlot(const ElfW(Rela) & relocation, SlotKinds kinds) {
          relocation.r_addend == 0;
 }
 
+// Compares without measuring `symbol` first: most symbols differ from every wanted name
+// in their first characters.
+bool isWanted(const char* symbol, const SlotFilter& filter) {
+  return filter.symbols.empty() ||
+         std::any_of(filter.symbols.begin(), filter.symbols.end(), [symbol](std::string_view name) {
+           return std::strncmp(symbol, name.data(), name.size()) == 0 && symbol[name.size()] == 0;
+         });
+}
+
 void collectSlots(const DynamicTables& tables, const ElfW(Rela) * relocations, std::size_t size,
-                  std::uintptr_t bias, SlotKinds kinds, std::vector<ImportSlot>& slots) {
+                  std::uintptr_t bias, const SlotFilter& filter, std::vector<ImportSlot>& slots) {
   if (relocations == nullptr) {
     return;
   }
   for (std::size_t n = 0; n < size / sizeof(ElfW(Rela)); ++n) {
     const ElfW(Rela)& relocation = relocations[n];
     const auto symbolIndex = ELF64_R_SYM(relocation.r_info);
-    if (!isSlot(relocation, kinds) || symbolIndex == 0) {
+    if (!hasSlotKind(relocation, filter.kinds) || symbolIndex == 0) {
+      continue;
+    }
+    const char* symbol = tables.strings + tables.symbols[symbolIndex].st_name;
+    if (!isWanted(symbol, filter)) {
       continue;
     }
     ImportSlot slot;
     slot.address = bias + relocation.r_offset;
-    slot.symbolName = tables.strings + tables.symbols[symbolIndex].st_name;
+    slot.symbolName = symbol;
     slot.versionFile = versionFileOf(tables, symbolIndex);
     slots.push_back(std::move(slot));
   }
@@ -155,16 +169,17 @@ int collectFromObject(dl_phdr_info* info, size_t, void* data) {
   }
   context->hasSymbols = true;
   collectSlots(tables, tables.pltRelocations, tables.pltRelocationsSize, info->dlpi_addr,
-               context->kinds, *context->slots);
-  collectSlots(tables, tables.relocations, tables.relocationsSize, info->dlpi_addr, context->kinds,
-               *context->slots);
+               *context->filter, *context->slots);
+  collectSlots(tables, tables.relocations, tables.relocationsSize, info->dlpi_addr,
+               *context->filter, *context->slots);
   return 1;
 }
 
 }  // namespace
 
-bool enumerateImportSlots(std::uintptr_t handle, std::vector<ImportSlot>& slots, SlotKinds kinds) {
-  SearchContext context{handle, &slots, kinds};
+bool enumerateImportSlots(std::uintptr_t handle, std::vector<ImportSlot>& slots,
+                          const SlotFilter& filter) {
+  SearchContext context{handle, &slots, &filter};
   dl_iterate_phdr(collectFromObject, &context);
   return context.found && context.hasSymbols;
 }

@@ -115,11 +115,12 @@ std::vector<Redirection> redirectionsOf(std::span<const InterposedFunction> func
 // definition. A slot the lazy binder has not resolved yet (it still leads into `module`)
 // counts when its symbol's version requirement names the target's file. A slot that
 // leads anywhere else, the module's own definition for instance, is left alone.
-void redirect(const platform::LoadedModule& module, std::span<const Redirection> redirections) {
+void redirect(const platform::LoadedModule& module, std::span<const Redirection> redirections,
+              std::span<const std::string_view> names) {
   std::vector<platform::ImportSlot> slots;
   // The personality pointer of the frame descriptions is a plain data pointer.
   if (!platform::enumerateImportSlots(module.handle, slots,
-                                      platform::SlotKinds::kImportsAndSymbolPointers)) {
+                                      {platform::SlotKinds::kImportsAndSymbolPointers, names})) {
     return;
   }
   for (const platform::ImportSlot& slot : slots) {
@@ -171,8 +172,15 @@ void attachNewlyLoadedModules(std::span<const InterposedFunction> functions) {
                g_laterFunctions.begin() + static_cast<std::ptrdiff_t>(g_laterFunctionCount.load()));
     const std::vector<Redirection> redirections =
         fresh.empty() ? std::vector<Redirection>() : redirectionsOf(all);
+    // Only the names of the redirected functions are worth a look.
+    std::vector<std::string_view> names;
+    for (const Redirection& redirection : redirections) {
+      names.emplace_back(redirection.function->name);
+    }
     for (const platform::LoadedModule& module : fresh) {
-      redirect(module, redirections);
+      if (!names.empty()) {
+        redirect(module, redirections, names);
+      }
       addResultCodeSectionsOf(module);
     }
   } catch (...) {

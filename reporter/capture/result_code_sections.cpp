@@ -21,12 +21,23 @@ struct AddedSection {
   std::uintptr_t end;
 };
 
+// A loaded module whose file was read for the first `names` registered names.
+struct ScannedModule {
+  std::uintptr_t moduleHandle;
+  std::string moduleFileName;
+  std::size_t names;
+};
+
 struct SectionRegistry {
   // Held while a module's file is read as well, so that adding and removing the
   // boundaries of modules keep their order.
   std::mutex lock;
   std::vector<std::string> names;
   std::vector<AddedSection> added;
+  // Reading a file costs far more than remembering it was read: the modules of the
+  // program's start are read when a name is registered, and not again when the next load
+  // attaches every module it has not seen yet.
+  std::vector<ScannedModule> scanned;
 };
 
 // Never destroyed: modules may be loaded while static objects are destroyed.
@@ -35,8 +46,20 @@ SectionRegistry& sectionRegistry() {
   return *registry;
 }
 
-bool isOf(const AddedSection& section, const platform::LoadedModule& module) {
-  return section.moduleHandle == module.handle && section.moduleFileName == module.fileName;
+template <typename Record>
+bool isOf(const Record& record, const platform::LoadedModule& module) {
+  return record.moduleHandle == module.handle && record.moduleFileName == module.fileName;
+}
+
+// The record of how far `module` was read, made when there is none.
+ScannedModule& scannedRecord(SectionRegistry& registry, const platform::LoadedModule& module) {
+  const auto known =
+      std::find_if(registry.scanned.begin(), registry.scanned.end(),
+                   [&module](const ScannedModule& scanned) { return isOf(scanned, module); });
+  if (known != registry.scanned.end()) {
+    return *known;
+  }
+  return registry.scanned.emplace_back(ScannedModule{module.handle, module.fileName, 0});
 }
 
 // Adds the sections `names` of `module` under the registry's lock; the number found.
@@ -78,16 +101,21 @@ std::size_t registerResultCodeSection(const std::string& sectionName) {
   }
   SectionRegistry& registry = sectionRegistry();
   const std::lock_guard<std::mutex> guard(registry.lock);
-  if (std::find(registry.names.begin(), registry.names.end(), sectionName) ==
-      registry.names.end()) {
-    registry.names.push_back(sectionName);
+  auto named = std::find(registry.names.begin(), registry.names.end(), sectionName);
+  if (named == registry.names.end()) {
+    named = registry.names.insert(named, sectionName);
   }
+  const auto index = static_cast<std::size_t>(named - registry.names.begin());
   // Registered before the modules are listed: a module loaded meanwhile is either listed
   // here or attached with the name already known.
   std::size_t modules = 0;
   for (const platform::LoadedModule& module : platform::enumerateLoadedModules()) {
     if (addSections(registry, module, std::span(&sectionName, 1)) != 0) {
       ++modules;
+    }
+    ScannedModule& scanned = scannedRecord(registry, module);
+    if (scanned.names == index) {
+      scanned.names = index + 1;
     }
   }
   return modules;
@@ -96,7 +124,10 @@ std::size_t registerResultCodeSection(const std::string& sectionName) {
 std::size_t addResultCodeSectionsOf(const platform::LoadedModule& module) {
   SectionRegistry& registry = sectionRegistry();
   const std::lock_guard<std::mutex> guard(registry.lock);
-  return addSections(registry, module, registry.names);
+  ScannedModule& scanned = scannedRecord(registry, module);
+  const std::span<const std::string> unread = std::span(registry.names).subspan(scanned.names);
+  scanned.names = registry.names.size();
+  return addSections(registry, module, unread);
 }
 
 void removeResultCodeSectionsOfUnloaded(std::span<const platform::LoadedModule> loaded) {
@@ -117,6 +148,10 @@ void removeResultCodeSectionsOfUnloaded(std::span<const platform::LoadedModule> 
     }
   }
   registry.added.erase(unloaded, registry.added.end());
+  std::erase_if(registry.scanned, [loaded](const ScannedModule& scanned) {
+    return std::none_of(loaded.begin(), loaded.end(),
+                        [&scanned](const platform::LoadedModule& m) { return isOf(scanned, m); });
+  });
 }
 
 }  // namespace zentralog

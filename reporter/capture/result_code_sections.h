@@ -17,8 +17,8 @@ namespace zentralog {
 // the loaded modules. A damaged or unreadable file is passed over.
 std::size_t registerResultCodeSection(const std::string& sectionName);
 
-// Adds the ranges of the registered sections that `module` holds; the number of sections
-// found. Thread-safe; reads the module's file.
+// Adds the ranges of the registered sections that `module` holds, reading its file only for
+// the names it was not read for yet; the number of sections found then. Thread-safe.
 std::size_t addResultCodeSectionsOf(const platform::LoadedModule& module);
 
 // Removes the ranges added for modules that are not among `loaded` (all loaded modules):

@@ -9,13 +9,13 @@ namespace zentralog {
 namespace {
 
 // Sets the process-wide key from `password` and tells whether it opens the block.
-void tryPassword(const std::string& password, std::uint32_t check, ModuleBlockInfo& info) {
+void tryPassword(const std::string& password, std::uint32_t check, ModuleDebugData& info) {
   info.password = password;
   setCipherPassword(password);
   info.passwordValid = passwordCheckMatches(check, cipherKeyFromPassword(password)) ? 1 : 0;
 }
 
-void checkPassword(const ModuleOptionsSource& module, std::uint32_t check, ModuleBlockInfo& info) {
+void checkPassword(const ModuleOptionsSource& module, std::uint32_t check, ModuleDebugData& info) {
   tryPassword(requestModulePassword(module.handle, module.exceptionRecord).value_or(""), check,
               info);
   if (info.passwordValid == 0 && !module.reporterModule) {
@@ -42,16 +42,14 @@ ModuleBlockInfo loadModuleOptions(TZentraModuleOptions& options,
     return info;
   }
   if (module.withDebugData) {
-    if (block->passwordCheck) {
-      checkPassword(module, *block->passwordCheck, info);
-    }
-    // Read again for the debug data, so that damaged debug data still leaves the options
-    // read above in place.
-    auto full = readModuleOptionsBlock(module.fileName, BlockParts::kWithDebugData);
-    if (!full) {
+    // Read apart, so that damaged debug data still leaves the options read above in place.
+    std::optional<ModuleDebugData> debug = loadModuleDebugData(module);
+    if (!debug) {
       return info;
     }
-    info.debugData = std::move(full->debugData);
+    info.password = std::move(debug->password);
+    info.passwordValid = debug->passwordValid;
+    info.debugData = std::move(debug->stream);
   }
   info.found = true;
   info.version = block->version;
@@ -63,6 +61,20 @@ ModuleBlockInfo loadModuleOptions(TZentraModuleOptions& options,
     loadSharedCopy(options, module.loadAddress);
   }
   return info;
+}
+
+std::optional<ModuleDebugData> loadModuleDebugData(const ModuleOptionsSource& module) {
+  std::optional<ZentraOptionsBlock> block =
+      readModuleOptionsBlock(module.fileName, BlockParts::kWithDebugData);
+  if (!block || !block->debugData) {
+    return std::nullopt;
+  }
+  ModuleDebugData debug;
+  if (block->passwordCheck) {
+    checkPassword(module, *block->passwordCheck, debug);
+  }
+  debug.stream = std::move(*block->debugData);
+  return debug;
 }
 
 }  // namespace zentralog

@@ -39,12 +39,24 @@ struct ModuleBlockInfo {
   std::optional<std::vector<std::uint8_t>> debugData;
 };
 
+// The debug part of a module's block.
+struct ModuleDebugData {
+  std::string password;
+  std::uint8_t passwordValid = 1;  // 1 too when the block has no password check
+  std::vector<std::uint8_t> stream;
+};
+
 // Reads the module's block into `options` (which the caller made with the module's file
 // name and notify on, so it holds the defaults). Without a block, or with a damaged one, the
 // result has `found` false; options read before the damage keep their values. With debug
 // data, the password is checked and left as the process-wide cipher key. For a module other
 // than the reporter's, a shared copy of its options (flag byte not 0) then wins.
 ModuleBlockInfo loadModuleOptions(TZentraModuleOptions& options, const ModuleOptionsSource& module);
+
+// The debug part of the module's block: the password asked as loadModuleOptions asks it (and
+// left as the process-wide cipher key) and the unpacked debug-data stream. Nothing when the
+// block is missing or damaged, its debug data included; then no password is asked.
+std::optional<ModuleDebugData> loadModuleDebugData(const ModuleOptionsSource& module);
 
 }  // namespace zentralog
 

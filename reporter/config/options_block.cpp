@@ -16,6 +16,9 @@ constexpr std::size_t kLocationSize = 9;
 // The appended form ends with its data size and a magic number.
 constexpr std::size_t kTrailerSize = 8;
 constexpr std::uint16_t kFirstSectionLayoutVersion = 6000;
+// The options come first in the section form, and they and the locations table take a few
+// kilobytes: reading this much first spares reading the debug data that follows.
+constexpr std::uint64_t kOptionsPrefixSize = 64 * 1024;
 
 bool isMagic(std::uint32_t value) {
   return value == kBlockMagic || value == kBlockMagicOld;
@@ -149,6 +152,12 @@ std::optional<ZentraOptionsBlock> readModuleOptionsBlock(const ByteSource& file,
     std::array<std::uint8_t, 4> magic;
     if (section->size >= magic.size() && file.readAt(section->offset, magic) &&
         isMagic(OptionsStreamReader(magic).getU32())) {
+      if (parts == BlockParts::kOptionsOnly && section->size > kOptionsPrefixSize) {
+        const auto prefix = file.readRange(section->offset, kOptionsPrefixSize);
+        if (auto block = prefix ? parseSectionBlock(*prefix, parts) : std::nullopt) {
+          return block;
+        }
+      }
       const auto bytes = file.readRange(section->offset, section->size);
       return bytes ? parseSectionBlock(*bytes, parts) : std::nullopt;
     }

@@ -64,7 +64,7 @@ TZentraModuleInfo::TZentraModuleInfo(std::uintptr_t handle, std::uintptr_t end,
     codeReader_ = std::make_unique<FileCodeReader>(*this);
   }
   readFileFacts();
-  readOptionsBlock(debugData, passwordRequest);
+  readOptionsBlock(debugData, std::move(passwordRequest));
   if (!hasOptionsBlock_ && debugData == DebugData::kRead) {
     OpenExternalDebugSource(*this, externalSource_);
   }
@@ -105,6 +105,13 @@ void TZentraModuleInfo::readFileFacts() {
     description_ = described->description;
     version_ = described->version;
   }
+}
+
+void TZentraModuleInfo::readFunctions() const {
+  if (functionsRead_) {
+    return;
+  }
+  functionsRead_ = true;
   for (const platform::ElfSymbol& symbol : elf_.functionSymbols()) {
     functions_.add({std::string(symbol.name),
                     static_cast<std::uintptr_t>(handle_ + (symbol.address - elf_.loadBase())),
@@ -113,10 +120,36 @@ void TZentraModuleInfo::readFileFacts() {
   functions_.sort();
 }
 
+const TZentraFunctionsList& TZentraModuleInfo::functions() const {
+  readFunctions();
+  return functions_;
+}
+
 void TZentraModuleInfo::readOptionsBlock(DebugData debugData,
-                                         const std::function<std::string()>& passwordRequest) {
+                                         std::function<std::string()> passwordRequest) {
   options_ = std::make_unique<TZentraModuleOptionsEx>(fileName_, /*notify=*/true, handle_,
                                                       moduleType_ == mtProgram);
+  ModuleOptionsSource source;
+  source.fileName = fileName_;
+  source.loadAddress = handle_;
+  source.reporterModule = namesCurrentModule(fileName_);
+  source.withDebugData = false;
+  ModuleBlockInfo block = loadModuleOptions(*options_, source);
+  hasOptionsBlock_ = block.found;
+  blockVersion_ = block.version;
+  compilationDate_ = block.date;
+  locations_ = std::move(block.locations);
+  // Unpacking the debug data costs far more than the options: it waits for the first
+  // lookup, so that a program starts without it.
+  debugDataPending_ = block.found && debugData == DebugData::kRead;
+  passwordRequest_ = std::move(passwordRequest);
+}
+
+void TZentraModuleInfo::loadDebugData() const {
+  if (!debugDataPending_) {
+    return;
+  }
+  debugDataPending_ = false;
   // Only a loaded module can answer the password request through its exports.
   std::optional<platform::ScopedLoadedModuleHandle> loaded;
   if (access_ == CodeAccess::kProcessMemory) {
@@ -127,20 +160,20 @@ void TZentraModuleInfo::readOptionsBlock(DebugData debugData,
   source.handle = loaded ? loaded->get() : nullptr;
   source.loadAddress = handle_;
   source.reporterModule = namesCurrentModule(fileName_);
-  source.withDebugData = debugData == DebugData::kRead;
-  source.ownPasswordRequest = passwordRequest;
-  ModuleBlockInfo block = loadModuleOptions(*options_, source);
-  hasOptionsBlock_ = block.found;
-  blockVersion_ = block.version;
-  compilationDate_ = block.date;
-  if (block.found && block.debugData) {
-    setDebugData(block.version, std::move(*block.debugData), std::move(block.password),
-                 block.passwordValid != 0);
+  source.ownPasswordRequest = passwordRequest_;
+  std::optional<ModuleDebugData> debug = loadModuleDebugData(source);
+  if (!debug) {
+    return;
   }
+  debugVersion_ = blockVersion_;
+  debugStream_ = std::move(debug->stream);
+  debugPassword_ = std::move(debug->password);
+  debugPasswordValid_ = debug->passwordValid != 0;
 }
 
 void TZentraModuleInfo::setDebugData(std::uint16_t version, std::vector<std::uint8_t> stream,
                                      std::string password, bool passwordValid) {
+  debugDataPending_ = false;
   debugVersion_ = version;
   debugStream_ = std::move(stream);
   debugPassword_ = std::move(password);
@@ -148,11 +181,23 @@ void TZentraModuleInfo::setDebugData(std::uint16_t version, std::vector<std::uin
   unitIndex_ = EmbeddedUnitIndex();
 }
 
+bool TZentraModuleInfo::hasDebugData() const {
+  loadDebugData();
+  return !debugStream_.empty();
+}
+
+bool TZentraModuleInfo::debugPasswordValid() const {
+  loadDebugData();
+  return debugPasswordValid_;
+}
+
 EmbeddedDebugData TZentraModuleInfo::embeddedDebugData() const {
+  loadDebugData();
   return {debugStream_, debugVersion_, debugPassword_, debugPasswordValid_, handle_};
 }
 
 const EmbeddedUnitIndex& TZentraModuleInfo::embeddedUnitIndex() const {
+  loadDebugData();
   if (!unitIndex_.built()) {
     unitIndex_.build(embeddedDebugData());
   }

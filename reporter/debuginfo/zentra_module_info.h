@@ -14,6 +14,7 @@
 
 #include "platform/elf_image.h"
 #include "platform/mapped_file.h"
+#include "reporter/config/options_block.h"
 #include "reporter/debuginfo/code_reader.h"
 #include "reporter/debuginfo/embedded_debug_data.h"
 #include "reporter/debuginfo/zentra_functions_list.h"
@@ -39,14 +40,15 @@ class TZentraModuleInfo final {
   };
 
   // Whether the options block's debug data is read and its password checked (not while
-  // the modules list of a report or the leak report is gathered).
+  // the modules list of a report or the leak report is gathered). Both happen when the
+  // debug data is first asked for, not when the record is made.
   enum class DebugData { kSkip, kRead };
 
   // Describes the module at `handle`..`end` from its file: facts, exported functions, the
-  // version note and the options block. A file that cannot be read gives a record with
-  // only the handle, the name and the type. `passwordRequest` (may be empty) is asked when
-  // the module's own password does not open its debug data. Reads whole symbol tables and
-  // the block: not for signal handlers.
+  // version note and the options of its options block. A file that cannot be read gives a
+  // record with only the handle, the name and the type. `passwordRequest` (may be empty) is
+  // asked, when the debug data is first needed, if the module's own password does not open
+  // it. Reads whole symbol tables and the block's options: not for signal handlers.
   TZentraModuleInfo(std::uintptr_t handle, std::uintptr_t end, std::string fileName,
                     TModuleType type, CodeAccess access, DebugData debugData,
                     std::function<std::string()> passwordRequest = {});
@@ -71,7 +73,8 @@ class TZentraModuleInfo final {
   const std::optional<std::filesystem::file_time_type>& lastModified() const {
     return lastModified_;
   }
-  const TZentraFunctionsList& functions() const { return functions_; }
+  // The functions of the file's symbol tables, read when first asked for. Not thread-safe.
+  const TZentraFunctionsList& functions() const;
   // The module's own options, read from its options block (defaults without one).
   TZentraModuleOptionsEx& options() const { return *options_; }
   bool hasOptionsBlock() const { return hasOptionsBlock_; }
@@ -79,6 +82,8 @@ class TZentraModuleInfo final {
   // unknown), in days since 30 December 1899.
   std::uint16_t blockVersion() const { return blockVersion_; }
   double compilationDate() const { return compilationDate_; }
+  // The block's locations table; empty without a block.
+  const std::vector<BlockLocation>& locations() const { return locations_; }
 
   // The module's ELF file as mapped when the record was made; empty when unreadable.
   std::span<const std::uint8_t> fileBytes() const { return file_.bytes(); }
@@ -90,13 +95,16 @@ class TZentraModuleInfo final {
 
   const CodeReader& codeReader() const { return *codeReader_; }
 
-  // Embedded debug data, taken from the module's options block.
+  // Embedded debug data, taken from the module's options block; it replaces what the block
+  // would give.
   void setDebugData(std::uint16_t version, std::vector<std::uint8_t> stream, std::string password,
                     bool passwordValid);
-  bool hasDebugData() const { return !debugStream_.empty(); }
-  bool debugPasswordValid() const { return debugPasswordValid_; }
+  // The accessors of the embedded debug data unpack it from the block (asking its password)
+  // when first called; damaged debug data leaves the module without any. Not thread-safe.
+  bool hasDebugData() const;
+  bool debugPasswordValid() const;
   EmbeddedDebugData embeddedDebugData() const;
-  // Where the stream's units lie; built on first use. Not thread-safe.
+  // Where the stream's units lie; built on first use.
   const EmbeddedUnitIndex& embeddedUnitIndex() const;
 
   // The external debug source slot; empty until one is opened.
@@ -107,7 +115,11 @@ class TZentraModuleInfo final {
 
  private:
   void readFileFacts();
-  void readOptionsBlock(DebugData debugData, const std::function<std::string()>& passwordRequest);
+  // Lists the functions of the symbol tables once, when first asked for.
+  void readFunctions() const;
+  void readOptionsBlock(DebugData debugData, std::function<std::string()> passwordRequest);
+  // Reads the block's debug data and password once, when asked for and not yet read.
+  void loadDebugData() const;
 
   std::uintptr_t handle_;
   std::uintptr_t end_;
@@ -120,17 +132,22 @@ class TZentraModuleInfo final {
   std::optional<std::filesystem::file_time_type> lastModified_;
   platform::MappedFile file_;
   platform::ElfImage elf_;
-  TZentraFunctionsList functions_;
+  mutable bool functionsRead_ = false;
+  mutable TZentraFunctionsList functions_;
   std::unique_ptr<CodeReader> codeReader_;
   std::unique_ptr<TZentraModuleOptionsEx> options_;
   bool hasOptionsBlock_ = false;
   std::uint16_t blockVersion_ = 0;
   double compilationDate_ = 0;
-  std::uint16_t debugVersion_ = 0;
-  std::vector<std::uint8_t> debugStream_;
+  std::vector<BlockLocation> locations_;
+  // Set while the block's debug data is wanted but not read yet.
+  mutable bool debugDataPending_ = false;
+  std::function<std::string()> passwordRequest_;
+  mutable std::uint16_t debugVersion_ = 0;
+  mutable std::vector<std::uint8_t> debugStream_;
   mutable EmbeddedUnitIndex unitIndex_;
-  std::string debugPassword_;
-  bool debugPasswordValid_ = true;
+  mutable std::string debugPassword_;
+  mutable bool debugPasswordValid_ = true;
   std::unique_ptr<TZLDebugInfoSource> externalSource_;
 };
 

@@ -11,7 +11,6 @@
 #include "reporter/capture/fault_mapping_linux.h"
 #include "reporter/capture/raise_check.h"
 #include "reporter/config/current_options.h"
-#include "reporter/config/options_block.h"
 #include "reporter/config/own_module.h"
 #include "reporter/debuginfo/zentra_modules_list.h"
 #include "reporter/pipeline/address_space_reserve.h"
@@ -132,10 +131,7 @@ void installReporter() {
                   "[Start-up] cannot install the fault mapping: processor faults "
                   "will not be reported");
   }
-  if (const std::optional<ZentraOptionsBlock> block =
-          readModuleOptionsBlock(program->fileName(), BlockParts::kOptionsOnly)) {
-    installFrameworkHooks(program->handle(), block->locations);
-  }
+  installFrameworkHooks(program->handle(), program->locations());
   std::atexit(&finaliseReporter);
 }
 

@@ -32,6 +32,18 @@ TEST(ImportSlots, ListsVersionedSlotsOfTheMainProgram) {
             platform::findExport("libc.so.6", "getpid"));
 }
 
+TEST(ImportSlots, FilterListsOnlyTheNamedSymbols) {
+  EXPECT_GT(getpid(), 0);
+  const std::string_view names[] = {"getpid", "noSuchImportAnywhere"};
+  std::vector<platform::ImportSlot> slots;
+  ASSERT_TRUE(platform::enumerateImportSlots(
+      mainProgramHandle(), slots, {platform::SlotKinds::kImportsAndSymbolPointers, names}));
+  ASSERT_FALSE(slots.empty());
+  for (const platform::ImportSlot& slot : slots) {
+    EXPECT_EQ(slot.symbolName, "getpid");
+  }
+}
+
 TEST(ImportSlots, AnswersNothingForUnknownModulesAndSymbols) {
   std::vector<platform::ImportSlot> slots;
   EXPECT_FALSE(platform::enumerateImportSlots(0x1000, slots));

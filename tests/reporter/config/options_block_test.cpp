@@ -227,6 +227,46 @@ TEST(ElfSection, FindsSectionsAndRejectsDamagedHeaders) {
   EXPECT_FALSE(findElfSection(SpanByteSource(std::vector<std::uint8_t>(10, 0x7F)), ".text"));
 }
 
+// Bytes that deflate cannot shrink.
+std::string incompressibleText(std::size_t size) {
+  std::string text(size, ' ');
+  std::uint32_t state = 12345;
+  for (char& c : text) {
+    state = state * 1103515245 + 12345;
+    c = static_cast<char>('!' + (state >> 16) % 90);
+  }
+  return text;
+}
+
+// A section much larger than its options is read only as far as the options go; options
+// that are themselves that large are still read whole.
+TEST(ModuleOptionsLoader, OptionsOfALargeSection) {
+  const struct {
+    const char* name;
+    std::size_t debugSize;
+    std::size_t textSize;
+  } cases[] = {{"large debug data", 300 * 1024, 0}, {"large options", 0, 100 * 1024}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZentraOptionsBlock block = sampleBlock();
+    const std::string text = incompressibleText(c.textSize);
+    TZentraModuleOptions written("", false);
+    written.SetMailTo("lab@example.org");
+    written.SetMailBody(text);
+    block.optionsStream.clear();
+    written.SaveToStream(block.optionsStream);
+    const std::string debugText = incompressibleText(c.debugSize);
+    block.debugData = std::vector<std::uint8_t>(debugText.begin(), debugText.end());
+    const std::string elf = writeElfWithSection("loader_large.o", serializeSectionBlock(block));
+    const auto read = readModuleOptionsBlock(elf, BlockParts::kOptionsOnly);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->locations, block.locations);
+    EXPECT_EQ(read->optionsStream, block.optionsStream);
+    EXPECT_FALSE(read->debugData);
+    std::remove(elf.c_str());
+  }
+}
+
 TEST(ModuleOptionsLoader, SectionInAnElfFileWithModulePassword) {
   ZentraOptionsBlock block = sampleBlock();
   block.passwordCheck = makePasswordCheck("module-pw");
