@@ -29,6 +29,8 @@ test_packages=(
   firebird3.0-server
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   binutils elfutils llvm iproute2 xvfb xdotool imagemagick x11-utils
+  # a window manager, for the dialogs' end-to-end run that minimises and restores a window
+  openbox
   python3 python3-aiosmtpd dnsmasq python3-pyftpdlib
   # web peers: a proxy, a test certificate authority, the reference uploader of the benchmark
   tinyproxy-bin openssl curl

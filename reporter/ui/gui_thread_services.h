@@ -15,7 +15,8 @@ struct TGuiThreadServices {
   // quit requests silently. False when an event's processing raised an exception.
   bool (*processWaitingEvents)();
   // From any thread: the main window restored when minimised and activated, through the GUI
-  // thread. False when the GUI thread did not do it in time.
+  // thread, or through the window manager when the GUI thread does not answer in time.
+  // False when neither could do it.
   bool (*bringMainWindowToFront)();
   // From any thread: `text` becomes the clipboard's contents, owned by the program (through
   // the GUI thread, at once or as soon as it processes events again).

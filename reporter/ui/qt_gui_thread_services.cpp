@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "reporter/ui/gui_thread_services.h"
+#include "reporter/ui/window_manager_activation.h"
 
 namespace zentralog {
 
@@ -152,7 +153,9 @@ bool runOnGuiThread(Work work) {
 
 bool bringMainWindowToFront() {
   try {
-    return runOnGuiThread(&bringToFrontOnGuiThread);
+    // A GUI thread that does not answer (blocked, frozen) cannot do it: the window manager
+    // is asked instead, from this thread.
+    return runOnGuiThread(&bringToFrontOnGuiThread) || activateOwnWindowThroughWindowManager();
   } catch (...) {
     return false;
   }

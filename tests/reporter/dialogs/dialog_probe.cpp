@@ -3,12 +3,14 @@
 // thread waits for the worker to end) or "gui" (the GUI thread itself reports from a slot,
 // and waits in the reporter while its window keeps ticking). It prints what happened after
 // the dialog: the clipboard's length, the ticks and clicks its window saw, then "went on".
+// A second argument delays the error by that many milliseconds (300 by default).
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <string_view>
 #include <thread>
@@ -65,10 +67,11 @@ class TProbeWindow final : public QLabel {
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   const std::string_view scenario = argc > 1 ? argv[1] : "";
+  const int delay = argc > 2 ? std::atoi(argv[2]) : 300;
   TProbeWindow window;
   window.move(0, 0);
   window.show();
-  QTimer::singleShot(300, &window, [&] {
+  QTimer::singleShot(delay, &window, [&] {
     const int ticksBefore = window.ticks;
     if (scenario == "blocked") {
       std::thread(reportProbeFailure).join();

@@ -5,7 +5,9 @@
 # reports from the GUI thread itself: its window keeps painting meanwhile and a click into it
 # is dropped. Then the compact dialog (its e-mail rule), the detailed dialog with its own
 # caption, the request dialog, the message box and the progress dialog are shown with the
-# default texts and driven. Screenshots of every dialog are kept.
+# default texts and driven. Last, under a window manager, the program's window, minimised
+# while its GUI thread is blocked, comes back when the error is reported. Screenshots of
+# every dialog are kept.
 #
 # Usage: e2e_dialogs.sh PROBE SOURCE_DIR OUTPUT_DIR SHOWCASE
 set -euo pipefail
@@ -24,7 +26,14 @@ stop_probe() {
   fi
   app_pid=
 }
-trap 'stop_probe; xvfb_stop; rm -rf "$work"' EXIT
+wm_pid=
+stop_wm() {
+  if [ -n "$wm_pid" ]; then
+    kill "$wm_pid" 2>/dev/null || true
+    wait "$wm_pid" 2>/dev/null || true
+  fi
+}
+trap 'stop_probe; stop_wm; xvfb_stop; rm -rf "$work"' EXIT
 mkdir -p "$out"
 xvfb_start
 export ZL_PROBE_LOG_DIR=$work
@@ -214,4 +223,26 @@ show progress 'Send.'
 screenshot "$out/send-progress.png"
 stop_probe
 wait_for "the progress dialog to end with the reporter" has_no_window 'Send.'
+
+# --- Under a window manager: the minimised window of a program whose GUI thread is blocked
+# is brought back through the window manager when the error is reported.
+openbox --sm-disable >/dev/null 2>&1 &
+wm_pid=$!
+has_window_manager() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wait_for "the window manager" has_window_manager
+# A log and placement folder of its own: the program starts as on a fresh machine.
+ZL_PROBE_LOG_DIR=$work/wm XDG_CONFIG_HOME=$work/wm "$probe" blocked 5000 >"$work/probe.out" 2>&1 &
+app_pid=$!
+wait_for "the probe's window" has_window 'Probe window'
+probe_window=$(window_named 'Probe window')
+xdotool windowminimize --sync "$probe_window"
+is_hidden() { ! window_is_viewable "$1"; }
+wait_for "the probe's window to be minimised" is_hidden "$probe_window"
+wait_for "the detailed dialog" has_dialog
+wait_for "the probe's window to come back" window_is_viewable "$probe_window"
+screenshot "$out/window-manager-restored.png"
+key_in "$(dialog_window)" Return   # OK
+wait_for "the program to go on" probe_says "went on"
+wait "$app_pid"
+app_pid=
 echo "e2e dialogs passed"
