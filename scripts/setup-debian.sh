@@ -18,8 +18,8 @@ run_packages=(
   libfbclient2 firebird3.0-server-core firebird3.0-utils firebird-dev
   # compression, hashing, debug info
   zlib1g-dev libminizip-dev libmd-dev libdw-dev libelf-dev
-  # web (bound at run time)
-  libcurl4
+  # web (bound at run time); TLS of the mail client
+  libcurl4 libssl-dev
 )
 
 # What the tests, the fuzzing and the benchmarks need on top: test frameworks, compilers and
@@ -34,6 +34,8 @@ test_packages=(
   python3 python3-aiosmtpd dnsmasq python3-pyftpdlib
   # web peers: a proxy, a test certificate authority, the reference uploader of the benchmark
   tinyproxy-bin openssl curl
+  # the desktop's mail commands that stand for the mail client
+  xdg-utils
 )
 
 wanted=("${run_packages[@]}")

@@ -8,20 +8,9 @@
 #include <string>
 #include <string_view>
 
-namespace zentralog {
+#include "reporter/config/zentra_log_error_code.h"
 
-enum TZentraLogErrorCode : std::uint8_t {
-  eeNone,
-  eeShowError,
-  eeLogError,
-  eeEmailMAPIError,
-  eeEmailShellError,
-  eeEmailSMTPError,
-  eeWebHTTPError,
-  eeWebHTTPSError,
-  eeWebFTPError,
-  eeWebTrakerError,
-};
+namespace zentralog {
 
 // Whether a tracer (debugger) is attached to the process.
 bool isDebuggerAttached();
