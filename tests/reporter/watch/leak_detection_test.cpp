@@ -43,8 +43,11 @@ TEST_F(LeakDetection, LeaksAreReportedGroupedWithClassNamesAndAllocationStacks) 
   EXPECT_THAT(run.output, HasSubstr("+Memory Leak: Type=(anonymous namespace)::LeakedHolder; "
                                     "Total size=216; Count=1"));
   EXPECT_THAT(run.output, Not(HasSubstr("Total size=200;")));
-  // Nothing of the runtime's or the reporter's own long-lived blocks.
+  // Nothing of the runtime's or the reporter's own long-lived blocks, nor the blocks that a
+  // static destructor and an atexit handler free.
   EXPECT_THAT(run.output, HasSubstr("Memory Leak: Total size=476 - Count=12"));
+  EXPECT_THAT(run.output, Not(HasSubstr("Total size=300;")));
+  EXPECT_THAT(run.output, Not(HasSubstr("Total size=500;")));
 }
 
 TEST_F(LeakDetection, OverrunAndDoubleFreeAreReportedWhileTheProgramRuns) {

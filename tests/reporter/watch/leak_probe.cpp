@@ -36,6 +36,19 @@ class LeakedHolder {
 };
 
 // The pointer, with the compiler no longer knowing where it came from.
+// A block that a static object's destructor frees, and one that an atexit handler frees:
+// neither is a leak, as the report comes after both.
+struct BlockKeeper {
+  ~BlockKeeper() { std::free(block); }
+  void* block = nullptr;
+};
+BlockKeeper g_keeper;
+void* g_freedAtExit = nullptr;
+
+void freeAtExit() {
+  std::free(g_freedAtExit);
+}
+
 template <typename T>
 T* keep(T* pointer) {
   asm volatile("" : "+r"(pointer) : : "memory");
@@ -106,6 +119,9 @@ int main(int argc, char** argv) {
   const std::string_view scenario = argc > 1 ? argv[1] : "";
   std::printf("%s\n", mallocIsWrapped() ? "wrapped" : "not wrapped");
   if (scenario == "leaks") {
+    g_keeper.block = std::malloc(300);
+    g_freedAtExit = std::malloc(500);
+    std::atexit(&freeAtExit);
     leakPlainBlock();
     leakGauges();
     leakHolder();
