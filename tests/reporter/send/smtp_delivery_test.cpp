@@ -16,11 +16,11 @@
 #include <thread>
 
 #include "reporter/config/zentra_module_options.h"
-#include "reporter/send/delivery_failures.h"
 #include "reporter/send/dns_servers.h"
 #include "reporter/send/mail_progress.h"
 #include "reporter/send/owner_name.h"
 #include "reporter/send/send_by_smtp.h"
+#include "tests/reporter/send/recorded_failures.h"
 #include "tests/support/child_process.h"
 #include "tests/support/peer_process.h"
 #include "tests/support/scoped_temp_folder.h"
@@ -34,28 +34,6 @@ using ::testing::StartsWith;
 
 const std::string kPeer = SEND_TEST_FOLDER "/smtp_peer.py";
 const std::string kDnsPeer = SEND_TEST_FOLDER "/dns_peer.py";
-
-// The warnings a delivery recorded, "[section] message" for a failure.
-struct RecordedFailures {
-  std::vector<std::string> warnings;
-  TDeliveryFailures sink() {
-    TDeliveryFailures failures;
-    failures.warning = [this](TZentraLogErrorCode, std::string_view message) {
-      warnings.emplace_back(message);
-    };
-    failures.sectionFailure = [this](TZentraLogErrorCode code, std::string_view section) {
-      EXPECT_EQ(code, eeEmailSMTPError);
-      try {
-        throw;
-      } catch (const std::exception& failure) {
-        warnings.push_back("[" + std::string(section) + "] " + failure.what());
-      } catch (...) {
-        warnings.push_back("General '" + std::string(section) + "' error.");
-      }
-    };
-    return failures;
-  }
-};
 
 std::string readText(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
