@@ -52,7 +52,12 @@ bool protectMemory(std::uintptr_t address, std::size_t size, MemoryAccess access
   const std::uintptr_t first = pageDown(address);
   const std::uintptr_t last = pageUp(address + size);
   const bool done = mprotect(reinterpret_cast<void*>(first), last - first, toProt(access)) == 0;
-  invalidateMemoryRegions();
+  // Reading the table again costs far more than the change: every patch would pay it.
+  if (done) {
+    noteMemoryProtection(first, last, access.read, access.write, access.execute);
+  } else {
+    invalidateMemoryRegions();
+  }
   return done;
 }
 

@@ -35,8 +35,14 @@ std::optional<MemoryRegion> findMemoryRegion(std::uintptr_t address);
 // A fresh copy of the whole region table, sorted by address. Same safety as above.
 std::vector<MemoryRegion> currentMemoryRegions();
 
-// Forgets the cached table; protection changes call it so that later look-ups see them.
+// Forgets the cached table; mapping changes call it so that later look-ups see them.
 void invalidateMemoryRegions();
+
+// Records in the cached table, when there is one, that the mapped pages [start, end) now
+// have the given access, as a protection change that succeeded made them: look-ups see it
+// without reading the table again. Same safety as above.
+void noteMemoryProtection(std::uintptr_t start, std::uintptr_t end, bool readable, bool writable,
+                          bool executable);
 
 }  // namespace platform
 

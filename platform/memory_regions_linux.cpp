@@ -77,4 +77,41 @@ void invalidateMemoryRegions() {
   cache.valid = false;
 }
 
+void noteMemoryProtection(std::uintptr_t start, std::uintptr_t end, bool readable, bool writable,
+                          bool executable) {
+  RegionCache& cache = regionCache();
+  std::lock_guard<std::mutex> guard(cache.lock);
+  if (!cache.valid) {
+    return;
+  }
+  // Each region that overlaps the range is cut at the range's ends; the pieces inside take
+  // the new access. The table stays sorted.
+  std::vector<MemoryRegion> updated;
+  updated.reserve(cache.regions.size() + 2);
+  for (const MemoryRegion& region : cache.regions) {
+    if (region.end <= start || region.start >= end) {
+      updated.push_back(region);
+      continue;
+    }
+    if (region.start < start) {
+      MemoryRegion before = region;
+      before.end = start;
+      updated.push_back(before);
+    }
+    MemoryRegion inside = region;
+    inside.start = std::max(region.start, start);
+    inside.end = std::min(region.end, end);
+    inside.readable = readable;
+    inside.writable = writable;
+    inside.executable = executable;
+    updated.push_back(inside);
+    if (region.end > end) {
+      MemoryRegion after = region;
+      after.start = end;
+      updated.push_back(after);
+    }
+  }
+  cache.regions = std::move(updated);
+}
+
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "platform/readable_memory.h"
 
@@ -28,6 +29,38 @@ TEST(MemoryProtection, ChangesAreVisibleToQueries) {
   EXPECT_FALSE(access.write);
   platform::freeNearMemory(block, 100);
   EXPECT_FALSE(platform::queryMemoryAccess(address, access));
+}
+
+// Look-ups right after a change see the changed page and its untouched neighbours as they
+// are, however often the protection changes.
+TEST(MemoryProtection, OnePageChangesAndItsNeighboursKeepTheirAccess) {
+  constexpr std::size_t kPage = 4096;
+  void* block =
+      platform::allocateNearMemory(reinterpret_cast<std::uintptr_t>(&std::memcpy), 3 * kPage);
+  ASSERT_NE(block, nullptr);
+  const auto first = reinterpret_cast<std::uintptr_t>(block);
+  const auto accessAt = [](std::uintptr_t address) {
+    platform::MemoryAccess access;
+    EXPECT_TRUE(platform::queryMemoryAccess(address, access));
+    return std::string(access.read ? "r" : "-") + (access.write ? "w" : "-") +
+           (access.execute ? "x" : "-");
+  };
+  const struct {
+    platform::MemoryAccess middle;
+    const char* expected;
+  } steps[] = {{{true, false, false}, "r--"},
+               {{}, "---"},
+               {{true, true, false}, "rw-"},
+               {{true, true, true}, "rwx"}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.expected);
+    ASSERT_TRUE(platform::protectMemory(first + kPage, kPage, step.middle));
+    EXPECT_EQ(accessAt(first), "rwx");
+    EXPECT_EQ(accessAt(first + kPage), step.expected);
+    EXPECT_EQ(accessAt(first + 2 * kPage - 1), step.expected);
+    EXPECT_EQ(accessAt(first + 2 * kPage), "rwx");
+  }
+  platform::freeNearMemory(block, 3 * kPage);
 }
 
 TEST(MemoryProtection, NearMemoryIsWithinRel32Reach) {
