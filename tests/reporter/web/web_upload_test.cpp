@@ -152,6 +152,17 @@ TEST_F(WebUpload, ThroughAProxyWithAndWithoutCredentials) {
     EXPECT_THAT(request, HasSubstr("header:Via="));
     EXPECT_THAT(request, HasSubstr("zip=bug report.txt,shot.png"));
   }
+
+  // HTTPS goes through the proxy's tunnel, still verified end to end.
+  zltest::ScopedTempFolder secureFolder("web_proxy_tls");
+  const zltest::TestCertificates certificates = zltest::makeTestCertificates(secureFolder.path());
+  const auto secureReceiver = zltest::startReceiver(secureFolder.path(), &certificates);
+  setWebCertificateAuthorityForTesting(certificates.authority.string());
+  EXPECT_EQ(httpUpload(secureReceiver->port(), "upload",
+                       {"127.0.0.1", guarded->port(), "relay", "p4ss"}, true),
+            0)
+      << errorText_;
+  EXPECT_EQ(zltest::receivedRequests(secureFolder.path()).size(), 1U);
 }
 
 TEST_F(WebUpload, FtpStoresEachExistingFileInTheFolderInPassiveMode) {
