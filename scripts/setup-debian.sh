@@ -28,7 +28,7 @@ test_packages=(
   clang-format clang
   firebird3.0-server
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  binutils elfutils llvm iproute2 xvfb xdotool imagemagick x11-utils
+  binutils elfutils llvm iproute2 xvfb xdotool imagemagick x11-utils zip
   # a window manager, for the dialogs' end-to-end run that minimises and restores a window
   openbox
   python3 python3-aiosmtpd dnsmasq python3-pyftpdlib
