@@ -170,6 +170,16 @@ ChildRun runChild(const ChildCommand& command) {
   return run;
 }
 
+std::vector<std::string> outputLines(const ChildRun& run) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = run.output.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    lines.push_back(run.output.substr(start, end - start));
+  }
+  return lines;
+}
+
 ::testing::AssertionResult exitedWith(const ChildRun& run, int code) {
   if (!run.timedOut && WIFEXITED(run.status) && WEXITSTATUS(run.status) == code) {
     return ::testing::AssertionSuccess();

@@ -33,6 +33,10 @@ struct ChildRun {
 // be started or that overruns its deadline adds a test failure.
 ChildRun runChild(const ChildCommand& command);
 
+// The run's output cut into lines (without their line feeds; an unfinished last line is
+// dropped).
+std::vector<std::string> outputLines(const ChildRun& run);
+
 // Whether the run ended by itself with exit code `code`; the failure message shows the output.
 ::testing::AssertionResult exitedWith(const ChildRun& run, int code);
 // Whether the run was ended by `signal`.

@@ -4,7 +4,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "reporter/support/whole_file.h"
 #include "tests/reporter/attach/sample_log_report.h"
 #include "tests/support/child_process.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/scoped_temp_folder.h"
 
 namespace zentralog {
@@ -28,13 +28,7 @@ std::vector<std::string> parsedElements(const std::string& path) {
   const zltest::ChildRun run =
       zltest::runChild({{"python3", XML_ELEMENTS_SCRIPT, path}, {}, {}, {}, true});
   EXPECT_TRUE(zltest::exitedWith(run, 0));
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = run.output.find('\n', start)) != std::string::npos;
-       start = end + 1) {
-    lines.push_back(run.output.substr(start, end - start));
-  }
-  return lines;
+  return zltest::outputLines(run);
 }
 
 std::vector<std::string> withPrefix(const std::vector<std::string>& lines,
@@ -209,9 +203,7 @@ TEST(ExportLogXml, EveryCutOfAReportStillGivesALogElement) {
 
 TEST(WriteXmlCopy, TheLogCopyInTheTemporaryFolderBecomesItsXmlCopy) {
   const zltest::ScopedTempFolder temp("zl_xml_copy");
-  const char* old = std::getenv("TMPDIR");
-  const std::string saved = old != nullptr ? old : "";
-  setenv("TMPDIR", temp.path().c_str(), 1);
+  const zltest::ScopedEnvironment tmpdir("TMPDIR", temp.path().string());
   temp.write("Program.elf",
              sampleLogReport() + "\r\n\r\n\r\n" + sampleLogReport() + "\r\n\r\n\r\n");
   EXPECT_TRUE(WriteXmlCopy("/var/log/zl/Program.elf", "", ""));
@@ -224,11 +216,6 @@ TEST(WriteXmlCopy, TheLogCopyInTheTemporaryFolderBecomesItsXmlCopy) {
   // A missing log copy reads as a log without entries.
   EXPECT_TRUE(WriteXmlCopy("/var/log/zl/Missing.elf", "", ""));
   EXPECT_THAT(parsedElements((temp / "Missing.xml").string()), ElementsAre("Doc []"));
-  if (old != nullptr) {
-    setenv("TMPDIR", saved.c_str(), 1);
-  } else {
-    unsetenv("TMPDIR");
-  }
 }
 
 }  // namespace

@@ -38,11 +38,7 @@ DecodedPng writeAndRead(const TScreenImage& image) {
        /*mergeErrorOutput=*/true});
   EXPECT_TRUE(zltest::exitedWith(run, 0));
   DecodedPng decoded;
-  std::size_t start = 0;
-  for (std::size_t end; (end = run.output.find('\n', start)) != std::string::npos;
-       start = end + 1) {
-    decoded.chunks.push_back(run.output.substr(start, end - start));
-  }
+  decoded.chunks = zltest::outputLines(run);
   decoded.rgb = readWholeFile(temp / "rgb").value_or("");
   return decoded;
 }

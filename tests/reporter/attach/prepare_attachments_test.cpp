@@ -4,7 +4,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "reporter/config/option_flags.h"
 #include "reporter/config/zentra_module_options.h"
 #include "tests/support/child_process.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/scoped_temp_folder.h"
 
 namespace zentralog {
@@ -42,13 +42,7 @@ std::vector<std::string> zipEntries(const std::string& archive, const char* pass
   if (!WIFEXITED(run.status) || WEXITSTATUS(run.status) != 0) {
     return {};
   }
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = run.output.find('\n', start)) != std::string::npos;
-       start = end + 1) {
-    lines.push_back(run.output.substr(start, end - start));
-  }
-  return lines;
+  return zltest::outputLines(run);
 }
 
 // An entry line without its date column.
@@ -66,27 +60,13 @@ std::vector<std::string> withoutDates(std::vector<std::string> lines) {
 
 class PrepareAttachmentsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* old = std::getenv("TMPDIR");
-    savedTmpdir_ = old != nullptr ? old : "";
-    hadTmpdir_ = old != nullptr;
-    setenv("TMPDIR", temp_.path().c_str(), 1);
-    options_.SetSendFlags(0);
-  }
-  void TearDown() override {
-    if (hadTmpdir_) {
-      setenv("TMPDIR", savedTmpdir_.c_str(), 1);
-    } else {
-      unsetenv("TMPDIR");
-    }
-  }
+  void SetUp() override { options_.SetSendFlags(0); }
 
   zltest::ScopedTempFolder temp_{"zl_attach"};
+  zltest::ScopedEnvironment tmpdir_{"TMPDIR", temp_.path().string()};
   zltest::ScopedTempFolder other_{"zl_attach_other"};
   TZentraModuleOptions options_{"", false};
   TAttachmentStamps stamps_{};
-  std::string savedTmpdir_;
-  bool hadTmpdir_ = false;
 };
 
 TEST_F(PrepareAttachmentsTest, PacksTheExistingFilesUnderTheirPlainNames) {

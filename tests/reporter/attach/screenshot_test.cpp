@@ -12,6 +12,7 @@
 
 #include "reporter/support/whole_file.h"
 #include "tests/support/child_process.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/scoped_temp_folder.h"
 
 // Xlib's macros (None, Bool, Status) clash with gtest's names: included after it.
@@ -178,19 +179,16 @@ TEST(Screenshot, TheCursorIsDrawnAtThePointer) {
 }
 
 TEST(Screenshot, NoDisplayGivesNoScreenshotAndNoFile) {
-  const char* saved = std::getenv("DISPLAY");
-  const std::string display = saved != nullptr ? saved : "";
-  setenv("DISPLAY", ":9999", 1);
   const zltest::ScopedTempFolder temp("zl_shot");
-  EXPECT_FALSE(captureScreen(false));
-  CaptureScreenshot(false);
-  SaveScreenshot((temp / "Screenshot.png").string());
-  EXPECT_FALSE(std::filesystem::exists(temp / "Screenshot.png"));
-  unsetenv("DISPLAY");
-  EXPECT_FALSE(captureScreen(true));
-  if (saved != nullptr) {
-    setenv("DISPLAY", display.c_str(), 1);
+  {
+    const zltest::ScopedEnvironment display("DISPLAY", ":9999");
+    EXPECT_FALSE(captureScreen(false));
+    CaptureScreenshot(false);
+    SaveScreenshot((temp / "Screenshot.png").string());
+    EXPECT_FALSE(std::filesystem::exists(temp / "Screenshot.png"));
   }
+  const zltest::ScopedEnvironment display("DISPLAY", std::nullopt);
+  EXPECT_FALSE(captureScreen(true));
 }
 
 }  // namespace
