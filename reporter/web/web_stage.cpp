@@ -59,8 +59,8 @@ TUploadProgress uploadProgress(TWebStageHost& host) {
 }
 
 // Reports a failed upload; true for success.
-bool reportUpload(TWebStageHost& host, std::string_view protocol, TWebWarning kind, int result,
-                  const std::string& errorText) {
+bool reportUpload(TWebStageHost& host, std::string_view protocol, TZentraLogErrorCode code,
+                  int result, const std::string& errorText) {
   if (result == 0)
     return true;
   std::string message = std::string(protocol) + " error code: " + std::to_string(result);
@@ -69,7 +69,7 @@ bool reportUpload(TWebStageHost& host, std::string_view protocol, TWebWarning ki
   } else if (!errorText.empty()) {
     message += " (" + errorText + ")";
   }
-  host.ReportWarning(kind, message);
+  host.ReportWarning(code, message);
   return false;
 }
 
@@ -97,8 +97,8 @@ bool httpStage(TWebStageHost& host, bool secure) {
                                   uploadProgress(host), fields, names, paths, secure,
                                   options.WebPort(), options.WebPassword(), proxyOf(options));
   host.Progress().CloseProgress();
-  return secure ? reportUpload(host, "HTTPS", TWebWarning::kHttps, result, errorText)
-                : reportUpload(host, "HTTP", TWebWarning::kHttp, result, errorText);
+  return secure ? reportUpload(host, "HTTPS", eeWebHTTPSError, result, errorText)
+                : reportUpload(host, "HTTP", eeWebHTTPError, result, errorText);
 }
 
 bool ftpStage(TWebStageHost& host) {
@@ -112,7 +112,7 @@ bool ftpStage(TWebStageHost& host) {
       UploadByFtp(url.host, url.path, options.WebUser(), errorText, uploadProgress(host), names,
                   paths, options.WebPort(), options.WebPassword(), proxyOf(options));
   host.Progress().CloseProgress();
-  return reportUpload(host, "FTP", TWebWarning::kFtp, result, errorText);
+  return reportUpload(host, "FTP", eeWebFTPError, result, errorText);
 }
 
 std::unique_ptr<THTTPSendReport> submitterFor(std::uint8_t mode, TConnectionFactory factory) {
@@ -185,7 +185,7 @@ std::uint8_t SubmitToTracker(TWebStageHost& host, bool& closedBoxShown) {
     host.ShowInformationBox(host.Text(kTextInformation), host.Text(kTextBugClosed));
     closedBoxShown = true;
   } else if (result > trBugClosed) {
-    host.ReportWarning(TWebWarning::kTracker, host.Text(trackerWarningText(result)));
+    host.ReportWarning(eeWebTrakerError, host.Text(trackerWarningText(result)));
   }
   return result;
 }

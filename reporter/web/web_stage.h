@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "reporter/config/zentra_log_error_code.h"
 #include "reporter/web/send_progress.h"
 
 namespace zentralog {
@@ -25,9 +26,6 @@ enum TWebSendMode : std::uint8_t {
   wsmFogBugz = 5,
   wsmMantis = 6,
 };
-
-// Which failure a warning reports: the upload by HTTP, HTTPS or FTP, or the tracker.
-enum class TWebWarning : std::uint8_t { kHttp, kHttps, kFtp, kTracker };
 
 // A file of the delivery: its path and the name it is attached under.
 struct TWebFile {
@@ -59,7 +57,9 @@ class TWebStageHost {
   // The attached-files list (after attachment preparation, the archive).
   virtual std::vector<TWebFile> AttachedFiles() = 0;
   virtual TTrackerFacts TrackerFacts() = 0;
-  virtual void ReportWarning(TWebWarning kind, std::string_view message) = 0;
+  // Records a failure as the last warning: eeWebHTTPError, eeWebHTTPSError, eeWebFTPError or
+  // eeWebTrakerError.
+  virtual void ReportWarning(TZentraLogErrorCode code, std::string_view message) = 0;
   // The information box of a closed tracker entry (task-modal, top-most).
   virtual void ShowInformationBox(std::string_view caption, std::string_view text) = 0;
   // Text `index` of the options' text table, environment references expanded.

@@ -39,8 +39,8 @@ class RecordingHost final : public TWebStageHost, public TSendProgress {
   TTrackerFacts TrackerFacts() override {
     return {"1.0", "EAccessViolation", "Access violation at address 0.", "3F2A"};
   }
-  void ReportWarning(TWebWarning kind, std::string_view message) override {
-    warnings.push_back(std::to_string(static_cast<int>(kind)) + " " + std::string(message));
+  void ReportWarning(TZentraLogErrorCode code, std::string_view message) override {
+    warnings.push_back(std::to_string(static_cast<int>(code)) + " " + std::string(message));
   }
   void ShowInformationBox(std::string_view caption, std::string_view text) override {
     boxes.push_back(std::string(caption) + ": " + std::string(text));
@@ -133,7 +133,7 @@ TEST_F(WebStage, AFailureIsWarnedAndRetriedWithTheOptionsReadAgain) {
     return true;
   };
   EXPECT_TRUE(SendByWeb(host_).sent);
-  EXPECT_THAT(host_.warnings, ElementsAre("0 HTTP error code: 500 (Internal Server Error)"));
+  EXPECT_THAT(host_.warnings, ElementsAre("6 HTTP error code: 500 (Internal Server Error)"));
   EXPECT_THAT(host_.events, ElementsAre("notify 6", "show", "web fields", "close", "error 7",
                                         "show", "web fields", "close", "notify 7"));
   EXPECT_EQ(zltest::receivedRequests(records_).size(), 2U);
@@ -151,8 +151,8 @@ TEST_F(WebStage, UploadWarningsNameTheProtocolAndTheCause) {
   setWebLibraryNameForTesting("");
 
   EXPECT_THAT(host_.warnings,
-              ElementsAre("2 FTP error code: 12029 (The attempt to connect to the server failed.)",
-                          "1 HTTPS error code: -1 - Cannot find the \"libcurl.so.4\" library."));
+              ElementsAre("8 FTP error code: 12029 (The attempt to connect to the server failed.)",
+                          "7 HTTPS error code: -1 - Cannot find the \"libcurl.so.4\" library."));
 }
 
 class TrackerStage : public ::testing::Test {
@@ -203,7 +203,7 @@ TEST_F(TrackerStage, AClosedEntryShowsItsBoxAndCountsAsSent) {
 TEST_F(TrackerStage, AFailedLoginIsWarned) {
   const TWebStageResult result = submitTo("new", "wrong");
   EXPECT_FALSE(result.sent);
-  EXPECT_THAT(host_.warnings, ElementsAre("3 Invalid login request."));
+  EXPECT_THAT(host_.warnings, ElementsAre("9 Invalid login request."));
   EXPECT_THAT(host_.events,
               ElementsAre("notify 6", "show top-most", "close", "error 7", "notify 7"));
 }
