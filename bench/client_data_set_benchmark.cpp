@@ -1,6 +1,8 @@
 // Opening the cached specification list over 100,000 rows, against a bare ISC fetch of the
 // same statement through libfbclient. Figure: BM_OpenEspecificacoes_ClientDataSet time over
-// BM_OpenEspecificacoes_BareIscFetch time; goal at most 1.5.
+// BM_OpenEspecificacoes_BareIscFetch time (CPU time of the median; the real time carries the
+// engine's sort files and the machine's other work); goal at most 1.1. The list's connection
+// is the program's, with its check for a lost attachment before every statement.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <ibase.h>

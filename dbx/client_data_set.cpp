@@ -42,21 +42,18 @@ void TClientDataSet::load() {
     raiseError(QStringLiteral("Missing data provider or data packet"));
   TDataSetProvider::Packet packet = provider_->getRecords();
   const QList<int> columns = bindFields(packet.fields);
-  bool identity = columns.size() == packet.fields.size();
-  for (int i = 0; identity && i < columns.size(); ++i)
-    identity = columns[i] == i;
+  const bool inOrder = columnsInOrder(columns, packet.fields.size());
   QList<Record> records;
   records.reserve(packet.records.size());
   for (QList<QVariant>& values : packet.records) {
-    Record record;
-    if (identity) {
+    Record& record = records.emplaceBack();
+    if (inOrder) {
       record.values = std::move(values);
     } else {
       for (int column : columns)
         record.values.append(values.value(column));
     }
     record.original = record.values;
-    records.append(std::move(record));
   }
   records_ = std::move(records);
   deleted_.clear();

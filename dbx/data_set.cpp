@@ -78,6 +78,16 @@ QList<int> TDataSet::bindFields(const QList<TFieldDef>& described) {
   return columns;
 }
 
+bool TDataSet::columnsInOrder(const QList<int>& columns, qsizetype described) {
+  if (columns.size() != described)
+    return false;
+  for (int i = 0; i < columns.size(); ++i) {
+    if (columns[i] != i)
+      return false;
+  }
+  return true;
+}
+
 void TDataSet::setFieldValue(int /*column*/, const QVariant& /*value*/) {
   raiseError(QStringLiteral("Cannot modify a read-only dataset"));
 }

@@ -105,6 +105,9 @@ class TDataSet : public QObject {
   // returns for each field the index of its column in described. Raises "<name>: Field 'X'
   // not found" for a persistent field the result does not have.
   QList<int> bindFields(const QList<TFieldDef>& described);
+  // True when columns (from bindFields) takes every one of `described` columns in their
+  // order: a described row is then a record as it is.
+  static bool columnsInOrder(const QList<int>& columns, qsizetype described);
   void notify(DataEventKind kind, int info = -1);
   // Runs change between kBeforeDataSetChange and kDataSetChange, also when it throws.
   void changeDataSet(const std::function<void()>& change);

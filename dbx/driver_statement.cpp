@@ -62,12 +62,16 @@ bool DriverStatement::fetch(QList<QVariant>* values) {
   if (hasRow == 0)
     return false;
   const int count = api.columnCount(statement_);
-  values->resize(count);
+  // A new list each row: the caller may keep the previous one (a cache does), and writing
+  // into a shared list would first copy every value of it.
+  QList<QVariant> row;
+  row.reserve(count);
   for (int i = 0; i < count; ++i) {
     DbxValue value{};
     session_.check(api.columnValue(statement_, i, &value, &error), error);
-    (*values)[i] = toVariant(value);
+    row.append(toVariant(value));
   }
+  *values = std::move(row);
   return true;
 }
 

@@ -27,7 +27,8 @@ class DriverStatement {
   void bind(int index, const QVariant& value);
   void execute();
   qint64 rowsAffected();
-  // Fetches the next row into values (resized to the column count); false at the end.
+  // Fetches the next row: *values becomes a new list of the column count's values (a copy of
+  // the previous list stays as it was). False at the end.
   bool fetch(QList<QVariant>* values);
 
  private:

@@ -61,6 +61,7 @@ void TSQLDataSet::doOpen() {
     raiseError(QStringLiteral("Cursor not returned from Query"));
   }
   columnMap_ = bindFields(cursor->fieldDefs());
+  columnsInOrder_ = columnsInOrder(columnMap_, cursor->fieldDefs().size());
   cursor_ = std::move(cursor);
   rowNumber_ = 0;
   fetchRow();
@@ -75,9 +76,17 @@ void TSQLDataSet::doClose() {
 
 void TSQLDataSet::fetchRow() {
   if (cursor_ != nullptr && cursor_->fetch(&row_)) {
-    values_.resize(columnMap_.size());
-    for (int i = 0; i < columnMap_.size(); ++i)
-      values_[i] = row_[columnMap_[i]];
+    // The fields are the columns in their order (the usual case): the fetched row is the
+    // record, taken over without copying its values.
+    if (columnsInOrder_) {
+      values_ = std::move(row_);
+    } else {
+      QList<QVariant> values;
+      values.reserve(columnMap_.size());
+      for (int column : columnMap_)
+        values.append(row_.value(column));
+      values_ = std::move(values);
+    }
     ++rowNumber_;
     setCursorFlags(rowNumber_ == 1, false);
     return;

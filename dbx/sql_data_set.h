@@ -59,6 +59,7 @@ class TSQLDataSet : public TDataSet {
   QString commandText_;
   std::unique_ptr<internal::DriverCursor> cursor_;
   QList<int> columnMap_;
+  bool columnsInOrder_ = false;
   QList<QVariant> row_;
   QList<QVariant> values_;
   int rowNumber_ = 0;
