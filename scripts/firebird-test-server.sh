@@ -13,6 +13,8 @@
 #           server of FOLDER is still running.
 #   stop    stops the server of FOLDER (SIGTERM to fbguard, which stops the server) and
 #           removes its folder under /tmp.
+#   halt    stops the server of FOLDER but keeps its folder, port and security database: the
+#           next start brings it back on the same port (a server that goes away and returns).
 #   status  exit 0 when the server of FOLDER is running.
 # Needs root (or password-less sudo).
 set -euo pipefail
@@ -22,7 +24,7 @@ system_root=/usr/lib/x86_64-linux-gnu/firebird/3.0
 system_security=/var/lib/firebird/3.0/system/security3.fdb
 
 if [ $# -ne 2 ]; then
-  echo "usage: $0 start|stop|status FOLDER" >&2
+  echo "usage: $0 start|stop|halt|status FOLDER" >&2
   exit 2
 fi
 if [ "$(id -u)" -ne 0 ]; then
@@ -128,9 +130,40 @@ stop_server() {
   rm -f "$workfile" "$folder/port"
 }
 
+# launch PORT: starts fbguard as user firebird on the folder's configuration and waits until
+# its server listens on PORT; false (with nothing left running) when it does not.
+launch() {
+  setpriv --reuid=firebird --regid=firebird --init-groups \
+    env FIREBIRD="$root" FIREBIRD_LOCK="$lock" \
+    /usr/sbin/fbguard -forever -pidfile "$server_pidfile" </dev/null >/dev/null 2>&1 &
+  echo $! >"$pidfile"
+  if wait_for 300 listener_is_ours "$1"; then
+    echo "$1" >"$folder/port"
+    echo "firebird server started on port $1 (fbguard pid $(cat "$pidfile"), folder $work)"
+    return 0
+  fi
+  stop >/dev/null
+  return 1
+}
+
+# A halted server comes back with its folder, on its port.
+resume() {
+  local port
+  port=$(cat "$folder/port")
+  if launch "$port"; then
+    return 0
+  fi
+  echo "$0: the server did not start listening again on 127.0.0.1:$port within 30 s" >&2
+  exit 1
+}
+
 start() {
   if running; then
     echo "firebird server already running on port $(cat "$folder/port") (fbguard pid $(cat "$pidfile"))"
+    return 0
+  fi
+  if [ -n "$work" ] && [ -d "$work" ] && [ -s "$folder/port" ]; then
+    resume
     return 0
   fi
   stop_server >/dev/null
@@ -148,16 +181,9 @@ start() {
     if [ "$attempt" = 1 ]; then
       set_password
     fi
-    setpriv --reuid=firebird --regid=firebird --init-groups \
-      env FIREBIRD="$root" FIREBIRD_LOCK="$lock" \
-      /usr/sbin/fbguard -forever -pidfile "$server_pidfile" </dev/null >/dev/null 2>&1 &
-    echo $! >"$pidfile"
-    if wait_for 300 listener_is_ours "$port"; then
-      echo "$port" >"$folder/port"
-      echo "firebird server started on port $port (fbguard pid $(cat "$pidfile"), folder $work)"
+    if launch "$port"; then
       return 0
     fi
-    stop >/dev/null
     if ! port_open "$port"; then
       break
     fi
@@ -170,9 +196,10 @@ start() {
 case "$1" in
   start) start ;;
   stop) stop_server ;;
+  halt) stop ;;
   status) running ;;
   *)
-    echo "usage: $0 start|stop|status FOLDER" >&2
+    echo "usage: $0 start|stop|halt|status FOLDER" >&2
     exit 2
     ;;
 esac

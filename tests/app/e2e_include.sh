@@ -27,16 +27,6 @@ expect_colour() {
 expect_no_colour() {
   ! has_colour "$work/screen.png" "$2" "$navy" || { echo "$1 still on the screen" >&2; exit 1; }
 }
-# act WHAT COMMAND...: runs the action, waits until the window has changed and settled, and
-# takes a screenshot.
-act() {
-  local what=$1 before
-  shift
-  before=$(window_pictures "$window")
-  "$@"
-  wait_for_update "$what" "$window" "$before"
-  screenshot "$work/screen.png"
-}
 
 # shown_rows FILE: how many rows the list shows in the screenshot, counted from the top until
 # the first empty one (rows of 19 pixels under a header of 20).

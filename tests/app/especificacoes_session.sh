@@ -23,15 +23,19 @@ main_window_shown() {
 }
 
 # start_especificacoes EXECUTABLE SOURCE_DIR WORK_DIR [ARGUMENT...]: creates the demo database
-# in WORK_DIR, starts Xvfb and the program, and waits until its main window is shown and has
-# finished painting. Sets app_pid, window, win_x and win_y; the window is in WORK_DIR/screen.png.
+# in WORK_DIR (unless E2E_DATABASE names the database to use), starts Xvfb and the program, and
+# waits until its main window is shown and has finished painting. Sets app_pid, window, win_x
+# and win_y; the window is in WORK_DIR/screen.png.
 start_especificacoes() {
-  local exe=$1 top=$2 work=$3
+  local exe=$1 top=$2 work=$3 database=${E2E_DATABASE:-}
   shift 3
   mkdir -p "$work/lock"
-  bash "$top/scripts/create-demo-db.sh" "$work/demo.fdb" >/dev/null
+  if [ -z "$database" ]; then
+    database=$work/demo.fdb
+    bash "$top/scripts/create-demo-db.sh" "$database" >/dev/null
+  fi
   xvfb_start
-  ESPECIFICACOES_DATABASE=$work/demo.fdb FIREBIRD_LOCK=$work/lock "$exe" "$@" &
+  ESPECIFICACOES_DATABASE=$database FIREBIRD_LOCK=$work/lock "$exe" "$@" &
   app_pid=$!
   wait_for "the main window" main_window_shown
   wait_for "the main window to finish painting" window_is_steady "$window"
@@ -43,6 +47,17 @@ start_especificacoes() {
 # first, so the window has taken note of it before the button goes down.
 click() {
   xdotool mousemove $((win_x + $1)) $((win_y + $2)) sleep 0.3 click 1
+}
+
+# act WHAT COMMAND...: runs the action, waits until the program's window has changed and
+# settled, and takes a screenshot into WORK_DIR/screen.png (the script's $work).
+act() {
+  local what=$1 before
+  shift
+  before=$(window_pictures "$window")
+  "$@"
+  wait_for_update "$what" "$window" "$before"
+  screenshot "$work/screen.png"
 }
 
 # program_ended: true once the program under test has ended.
