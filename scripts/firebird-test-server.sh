@@ -74,7 +74,9 @@ free_port() {
   return 1
 }
 
-# The server's root folder: the installed one, with the folder's own configuration.
+# The server's root folder: the installed one, with the folder's own configuration. Its
+# security database is the folder's own, also for the embedded engine of set_password: two
+# folders started at once never open the machine's security database together.
 make_root() {
   local port=$1 entry
   rm -rf "$root"
@@ -90,6 +92,7 @@ UdfAccess = None
 RemoteBindAddress = 127.0.0.1
 RemoteServicePort = $port
 RemoteAuxPort = 0
+SecurityDatabase = $security
 CONF
   cat >"$root/databases.conf" <<CONF
 security.db = $security
