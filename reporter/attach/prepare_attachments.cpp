@@ -10,20 +10,10 @@
 #include "reporter/config/option_flags.h"
 #include "reporter/config/zentra_module_options.h"
 #include "reporter/support/file_name_part.h"
+#include "reporter/support/trimmed_text.h"
 
 namespace zentralog {
 namespace {
-
-std::string_view trimmed(std::string_view text) {
-  const auto isBlank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-  while (!text.empty() && isBlank(text.front())) {
-    text.remove_prefix(1);
-  }
-  while (!text.empty() && isBlank(text.back())) {
-    text.remove_suffix(1);
-  }
-  return text;
-}
 
 // `AttachedFiles` cut at every ";", pieces trimmed, empty ones dropped.
 std::vector<std::string> attachedFiles(std::string_view text) {

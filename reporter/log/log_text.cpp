@@ -14,10 +14,6 @@ constexpr std::string_view kEntryEnd = "\r\n\r\n\r\n\r\n";
 constexpr std::string_view kThreeLineBreaks = "\r\n\r\n\r\n";
 constexpr std::string_view kTableUnderline = "-\r\n|";
 
-bool isTrimmed(char c) {
-  return static_cast<unsigned char>(c) <= ' ';
-}
-
 std::string_view withoutLeadingBlanks(std::string_view line) {
   return line.substr(std::min(line.find_first_not_of(' '), line.size()));
 }
@@ -112,16 +108,6 @@ std::vector<std::string_view> splitLines(std::string_view text) {
     lines.push_back(text.substr(start, end - start));
     start = end + kLineBreak.size();
   }
-}
-
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && isTrimmed(text.front())) {
-    text.remove_prefix(1);
-  }
-  while (!text.empty() && isTrimmed(text.back())) {
-    text.remove_suffix(1);
-  }
-  return text;
 }
 
 std::vector<std::string> splitLogEntries(std::string text) {

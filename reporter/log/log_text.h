@@ -7,15 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#include "reporter/support/trimmed_text.h"
+
 namespace zentralog {
 
 inline constexpr std::string_view kLineBreak = "\r\n";
 
 // The lines of a text split at CR LF; a text ending with CR LF ends with an empty line.
 std::vector<std::string_view> splitLines(std::string_view text);
-
-// The text without the characters up to the blank (controls included) at both ends.
-std::string_view trimmed(std::string_view text);
 
 // The entries of a log file's text, oldest first. Line breaks are repaired first (a CR or
 // an LF on its own becomes CR LF); an entry ends at a run of four line breaks and keeps three

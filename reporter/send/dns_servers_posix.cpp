@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "reporter/send/dns_servers.h"
+#include "reporter/support/trimmed_text.h"
 #include "reporter/support/whole_file.h"
 
 namespace zentralog {
@@ -17,14 +18,6 @@ struct Override {
 Override& serversOverride() {
   static Override state;
   return state;
-}
-
-std::string_view trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t\r");
-  if (first == std::string_view::npos) {
-    return {};
-  }
-  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
 }  // namespace

@@ -3,22 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "reporter/support/trimmed_text.h"
+
 namespace zentralog {
-
-namespace {
-
-std::string_view trimmed(std::string_view text) {
-  const auto isBlank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-  while (!text.empty() && isBlank(text.front())) {
-    text.remove_prefix(1);
-  }
-  while (!text.empty() && isBlank(text.back())) {
-    text.remove_suffix(1);
-  }
-  return text;
-}
-
-}  // namespace
 
 std::vector<std::string> SplitAddresses(std::string_view text) {
   std::vector<std::string> addresses;

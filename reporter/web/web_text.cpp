@@ -11,13 +11,4 @@ std::string lowerCase(std::string_view text) {
   return lower;
 }
 
-std::string_view trimmed(std::string_view text) {
-  const auto isSpace = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-  while (!text.empty() && isSpace(text.front()))
-    text.remove_prefix(1);
-  while (!text.empty() && isSpace(text.back()))
-    text.remove_suffix(1);
-  return text;
-}
-
 }  // namespace zentralog

@@ -5,13 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "reporter/support/trimmed_text.h"
+
 namespace zentralog {
 
 // ASCII letters lowered; other bytes kept.
 std::string lowerCase(std::string_view text);
-
-// Without the leading and trailing spaces and control characters.
-std::string_view trimmed(std::string_view text);
 
 }  // namespace zentralog
 

@@ -104,6 +104,17 @@ class SmtpDelivery : public ::testing::Test {
     return SendBySmtp(delivery_, recipients, progress, failures_.sink());
   }
 
+  // A delivery to "localhost" with the test's login, trusting only `certificate`.
+  bool sendWithLogin(const std::string& certificate) {
+    setenv("SSL_CERT_FILE", (folder_ / certificate).c_str(), 1);
+    delivery_.server = "localhost";
+    delivery_.user = "reporter";
+    delivery_.password = "s3cret pass";
+    const bool sent = send("ana@example.test");
+    unsetenv("SSL_CERT_FILE");
+    return sent;
+  }
+
   std::string message(int number) const {
     return readText(inbox_ / ("message-" + std::to_string(number) + ".txt"));
   }
@@ -153,12 +164,7 @@ TEST_F(SmtpDelivery, LogsInAfterStartTlsWithAVerifiedCertificate) {
   const auto peer =
       startPeer("starttls", {(folder_ / "server.pem").string(), (folder_ / "server.key").string()});
   ASSERT_TRUE(peer->port() != 0);
-  setenv("SSL_CERT_FILE", (folder_ / "server.pem").c_str(), 1);
-  delivery_.server = "localhost";
-  delivery_.user = "reporter";
-  delivery_.password = "s3cret pass";
-  const bool sent = send("ana@example.test");
-  unsetenv("SSL_CERT_FILE");
+  const bool sent = sendWithLogin("server.pem");
   ASSERT_TRUE(sent) << ::testing::PrintToString(failures_.warnings);
   EXPECT_THAT(message(1), HasSubstr("login: reporter\nencrypted: yes\n"));
 }
@@ -169,12 +175,7 @@ TEST_F(SmtpDelivery, UntrustedCertificateEndsBeforeTheCredentials) {
   const auto peer =
       startPeer("starttls", {(folder_ / "server.pem").string(), (folder_ / "server.key").string()});
   ASSERT_TRUE(peer->port() != 0);
-  setenv("SSL_CERT_FILE", (folder_ / "other.pem").c_str(), 1);
-  delivery_.server = "localhost";
-  delivery_.user = "reporter";
-  delivery_.password = "s3cret pass";
-  const bool sent = send("ana@example.test");
-  unsetenv("SSL_CERT_FILE");
+  const bool sent = sendWithLogin("other.pem");
   EXPECT_FALSE(sent);
   ASSERT_EQ(failures_.warnings.size(), 1u);
   EXPECT_THAT(failures_.warnings[0], StartsWith("[SMTP] TLS handshake failed: \""));
@@ -206,6 +207,9 @@ TEST_F(SmtpDelivery, ServerWithoutTlsGetsThePlainLogin) {
 TEST_F(SmtpDelivery, ImplicitTlsOnPort465) {
   ASSERT_NO_FATAL_FAILURE(makeCertificate("server"));
   const int probe = socket(AF_INET, SOCK_STREAM, 0);
+  // As the server binds: a connection of an earlier run waiting out its close is no obstacle.
+  const int reuse = 1;
+  setsockopt(probe, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(465);
@@ -219,12 +223,7 @@ TEST_F(SmtpDelivery, ImplicitTlsOnPort465) {
       startPeer("implicit",
                 {(folder_ / "server.pem").string(), (folder_ / "server.key").string(), "465"}, 465);
   ASSERT_TRUE(peer->port() != 0);
-  setenv("SSL_CERT_FILE", (folder_ / "server.pem").c_str(), 1);
-  delivery_.server = "localhost";
-  delivery_.user = "reporter";
-  delivery_.password = "s3cret pass";
-  const bool sent = send("ana@example.test");
-  unsetenv("SSL_CERT_FILE");
+  const bool sent = sendWithLogin("server.pem");
   ASSERT_TRUE(sent) << ::testing::PrintToString(failures_.warnings);
   EXPECT_THAT(message(1), HasSubstr("login: reporter\nencrypted: yes\n"));
 }
