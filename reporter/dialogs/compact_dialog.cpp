@@ -136,7 +136,8 @@ TCompactDialog::TCompactDialog(const TDialogRequest& request, TDialogPeer& peer)
   mutableResult().copyChoice = request.copyChoice;
   setFixedSize(layout.clientWidth, layout.clientHeight);
   centreInWorkArea();
-  startTimers();
+  // A top-most dialog stays above without the keeper.
+  startTimers(!request.stayOnTop);
 }
 
 bool TCompactDialog::finish(std::uint8_t mode) {

@@ -94,7 +94,8 @@ TDetailedDialog::TDetailedDialog(const TDialogRequest& request, TDialogPeer& pee
     layOutCollapsed();
   }
   ok_->setFocus();
-  startTimers();
+  // A top-most dialog stays above without the keeper.
+  startTimers(!request.stayOnTop);
 }
 
 TDetailedDialog::~TDetailedDialog() {

@@ -42,7 +42,8 @@ TRequestDialog::TRequestDialog(const TDialogRequest& request, TDialogPeer& peer)
   setFixedSize(usesCustomCaption() ? outerSizeOf(client) : client);
   centreInWorkArea();
   edit_->setFocus();
-  startTimers();
+  // A top-most dialog stays above without the keeper.
+  startTimers(!request.stayOnTop);
 }
 
 void TRequestDialog::done(int code) {

@@ -50,7 +50,7 @@ TSendProgressDialog::TSendProgressDialog(const TDialogRequest& request, TDialogP
     const QSize frame = usesCustomCaption() ? size() : outerSizeOf(size());
     move(area.right() + 1 - frame.width(), area.bottom() + 1 - frame.height());
   }
-  startTimers();
+  startTimers(request.topMost);
 }
 
 void TSendProgressDialog::setProgressText(const QString& text) {

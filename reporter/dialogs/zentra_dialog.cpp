@@ -1,5 +1,7 @@
 #include "reporter/dialogs/zentra_dialog.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -10,6 +12,7 @@
 
 #include "reporter/dialogs/custom_caption.h"
 #include "reporter/dialogs/dialog_peer.h"
+#include "reporter/dialogs/top_most_keeper.h"
 
 namespace zentralog {
 
@@ -98,7 +101,7 @@ void TZentraDialog::centreInWorkArea() {
        area.top() + (area.height() - outer.height()) / 2);
 }
 
-void TZentraDialog::startTimers() {
+void TZentraDialog::startTimers(bool keepAboveProgram) {
   QTimer::singleShot(kStartupCheckMs, this, [this] {
     if (!painted_) {
       result_.effectiveMode = 0;
@@ -115,6 +118,10 @@ void TZentraDialog::startTimers() {
       }
     });
     autoClose_->start();
+  }
+  if (keepAboveProgram) {
+    // The helper is started by the program it reports for.
+    new TTopMostKeeper(this, static_cast<std::uint32_t>(getppid()));
   }
 }
 

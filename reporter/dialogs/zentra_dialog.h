@@ -51,8 +51,9 @@ class TZentraDialog : public QDialog {
   QSize clientSizeOf(QSize outer) const;
   QSize outerSizeOf(QSize client) const;
   void centreInWorkArea();
-  // Starts the start-up check and the auto-close timer.
-  void startTimers();
+  // Starts the start-up check, the auto-close timer and, when `keepAboveProgram`, the keeper
+  // that keeps the dialog above windows the program opens later.
+  void startTimers(bool keepAboveProgram);
 
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;

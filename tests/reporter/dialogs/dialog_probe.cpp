@@ -71,8 +71,15 @@ int main(int argc, char** argv) {
   TProbeWindow window;
   window.move(0, 0);
   window.show();
+  // "late-window": a second window opens while the dialog is shown.
+  QLabel lateWindow(QStringLiteral("late"));
+  lateWindow.setWindowTitle(QStringLiteral("Late window"));
+  lateWindow.setMinimumSize(500, 400);
   QTimer::singleShot(delay, &window, [&] {
     const int ticksBefore = window.ticks;
+    if (scenario == "late-window") {
+      QTimer::singleShot(1500, &lateWindow, [&] { lateWindow.show(); });
+    }
     if (scenario == "blocked") {
       std::thread(reportProbeFailure).join();
     } else {

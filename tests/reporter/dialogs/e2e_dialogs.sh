@@ -6,8 +6,9 @@
 # is dropped. Then the compact dialog (its e-mail rule), the detailed dialog with its own
 # caption, the request dialog, the message box and the progress dialog are shown with the
 # default texts and driven. Last, under a window manager, the program's window, minimised
-# while its GUI thread is blocked, comes back when the error is reported. Screenshots of
-# every dialog are kept.
+# while its GUI thread is blocked, comes back when the error is reported, and a window the
+# program opens while the dialog is shown stays below the dialog. Screenshots of every dialog
+# are kept.
 #
 # Usage: e2e_dialogs.sh PROBE SOURCE_DIR OUTPUT_DIR SHOWCASE
 set -euo pipefail
@@ -241,6 +242,36 @@ wait_for "the probe's window to be minimised" is_hidden "$probe_window"
 wait_for "the detailed dialog" has_dialog
 wait_for "the probe's window to come back" window_is_viewable "$probe_window"
 screenshot "$out/window-manager-restored.png"
+key_in "$(dialog_window)" Return   # OK
+wait_for "the program to go on" probe_says "went on"
+wait "$app_pid"
+app_pid=
+# A window the program opens while the dialog is shown does not stay above the dialog.
+"$probe" late-window >"$work/probe.out" 2>&1 &
+app_pid=$!
+wait_for "the detailed dialog" has_dialog
+wait_for "the late window" has_window 'Late window'
+late_window=$(window_named 'Late window')
+# stacking_index ID: the window's place in the window manager's stacking order, bottom 0.
+stacking_index() {
+  local index=0 window
+  for window in $(xprop -root -notype _NET_CLIENT_LIST_STACKING | sed 's/^[^#]*# //' | tr -d ','); do
+    if [ $((window)) -eq "$1" ]; then
+      echo "$index"
+      return
+    fi
+    index=$((index + 1))
+  done
+}
+dialog_above_late_window() {
+  local dialog_at late_at
+  dialog_at=$(stacking_index "$(dialog_window)")
+  late_at=$(stacking_index "$late_window")
+  [ -n "$dialog_at" ] && [ -n "$late_at" ] && [ "$dialog_at" -gt "$late_at" ]
+}
+wait_for "the dialog to come above the late window" dialog_above_late_window
+screenshot "$out/dialog-above-late-window.png"
+dialog_above_late_window || { echo "the late window covered the dialog" >&2; exit 1; }
 key_in "$(dialog_window)" Return   # OK
 wait_for "the program to go on" probe_says "went on"
 wait "$app_pid"
