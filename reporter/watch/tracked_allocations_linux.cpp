@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <utility>
 
 #include "reporter/capture/capture_thread_state.h"
 #include "reporter/pipeline/exception_manager.h"
@@ -31,6 +32,9 @@ struct AllocationList {
   TrackedBlockHeader* last = nullptr;
   std::array<TrackedBlockHeader*, kHeldBack> heldBack{};
   std::size_t nextHeldBack = 0;
+  // The last block displaced from the held-back ring, kept for the next allocation that
+  // fits it, which so spares the saved manager a free and an allocation.
+  TrackedBlockHeader* spare = nullptr;
 };
 
 // Never destroyed: blocks are freed until the process ends.
@@ -138,6 +142,22 @@ TrackedBlockHeader* holdBack(TrackedBlockHeader* header) {
   return displaced;
 }
 
+// Trades a block displaced from the held-back ring for the spare, and returns the one to
+// give back to the saved manager: the previous spare (null when there was none). Only
+// plainly aligned blocks are kept.
+TrackedBlockHeader* keepSpare(TrackedBlockHeader* displaced) {
+  if (displaced->userOffset != sizeof(TrackedBlockHeader)) {
+    return displaced;
+  }
+  return std::exchange(g_list.spare, displaced);
+}
+
+// Whether a spare made for `spareSize` program bytes holds `size` of them without wasting
+// more than the saved manager's rounding to 16 bytes would.
+constexpr bool spareFits(std::size_t spareSize, std::size_t size) {
+  return size <= spareSize && spareSize - size < 16;
+}
+
 // The lock's slow path: another thread holds it.
 [[gnu::noinline]] void waitForListLock() {
   sched_yield();
@@ -177,6 +197,17 @@ class ScopedListLock final {
   ScopedListLock& operator=(const ScopedListLock&) = delete;
 };
 
+// Takes the spare when it fits a block of `size` program bytes; null otherwise.
+TrackedBlockHeader* takeSpareFor(std::size_t size) {
+  const ScopedListLock guard;
+  TrackedBlockHeader* spare = g_list.spare;
+  if (spare == nullptr || !spareFits(spare->size, size)) {
+    return nullptr;
+  }
+  g_list.spare = nullptr;
+  return spare;
+}
+
 }  // namespace
 
 bool isTracking() {
@@ -206,8 +237,10 @@ void* trackedAllocate(std::size_t size, std::size_t alignment, BlockKind kind, v
   const std::size_t userOffset =
       alignment <= 16 ? sizeof(TrackedBlockHeader)
                       : (sizeof(TrackedBlockHeader) + alignment - 1) / alignment * alignment;
-  void* base = alignment <= 16 ? __libc_malloc(trackedBlockSize(size))
-                               : __libc_memalign(alignment, userOffset + size + 4);
+  TrackedBlockHeader* spare = alignment <= 16 ? takeSpareFor(size) : nullptr;
+  void* base = spare != nullptr  ? spare->base()
+               : alignment <= 16 ? __libc_malloc(trackedBlockSize(size))
+                                 : __libc_memalign(alignment, userOffset + size + 4);
   if (base == nullptr) {
     return nullptr;
   }
@@ -256,6 +289,9 @@ ReleaseCheck trackedRelease(void* user) {
       check = ReleaseCheck::kOverrun;
     }
     displaced = holdBack(header);
+    if (displaced != nullptr) {
+      displaced = keepSpare(displaced);
+    }
   }
   if (displaced != nullptr) {
     __libc_free(displaced->base());

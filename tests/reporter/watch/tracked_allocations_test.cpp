@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -45,6 +46,36 @@ TEST_F(TrackedAllocations, ReleaseFindsOverrunsAndSecondFrees) {
   void* twice = allocate(24);
   EXPECT_EQ(trackedRelease(twice), ReleaseCheck::kReleased);
   EXPECT_EQ(trackedRelease(twice), ReleaseCheck::kMultiFree);
+}
+
+// A freed block leaves the held-back ring after 16 later frees; the next allocation of its
+// size or a little less gets it back; a larger or aligned one leaves it alone.
+TEST_F(TrackedAllocations, ABlockPastTheHeldBackRingServesOnlyBlocksItHolds) {
+  std::array<void*, 20> freed{};
+  for (void*& block : freed) {
+    block = allocate(100);
+  }
+  for (void* block : freed) {
+    ASSERT_EQ(trackedRelease(block), ReleaseCheck::kReleased);
+  }
+  void* const displaced = freed[freed.size() - 17];
+
+  void* larger = allocate(104);
+  void* aligned = allocate(100, 64);
+  EXPECT_NE(larger, displaced);
+  EXPECT_NE(aligned, displaced);
+  std::memset(larger, 0xAB, 104);
+
+  auto* reused = static_cast<char*>(allocate(96));
+  ASSERT_EQ(reused, displaced);
+  EXPECT_TRUE(isTrackedBlock(reused));
+  EXPECT_EQ(trackedUsableSize(reused), 96U);
+  EXPECT_EQ(TrackedBlockHeader::of(reused)->state, BlockState::kLive);
+  EXPECT_EQ(trackedRelease(freed.back()), ReleaseCheck::kMultiFree);
+  reused[96] = 'x';
+  EXPECT_EQ(trackedRelease(reused), ReleaseCheck::kOverrun);
+  EXPECT_EQ(trackedRelease(larger), ReleaseCheck::kReleased);
+  EXPECT_EQ(trackedRelease(aligned), ReleaseCheck::kReleased);
 }
 
 TEST_F(TrackedAllocations, BlocksOfTheCLibraryArePassedOn) {
