@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMetaObject>
 #include <QWidget>
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -25,6 +26,11 @@ struct PendingCall {
 // The call still queued from an earlier ping; only the watcher's thread touches it.
 std::shared_ptr<PendingCall> g_pending;
 
+// Set once the application's event loop has ended: its main window is closed, and the
+// program's shutdown (closing its database, say) that follows is not a freeze.
+std::atomic<bool> g_quitting{false};
+std::once_flag g_quitWatch;
+
 // A visible top-level window of non-empty size that is a plain window or a dialog.
 bool showsMainWindow() {
   for (const QWidget* widget : QApplication::topLevelWidgets()) {
@@ -39,11 +45,20 @@ bool showsMainWindow() {
 
 GuiAnswer pingQtGuiThread(std::chrono::milliseconds wait) {
   try {
+    if (g_quitting.load()) {
+      g_pending.reset();
+      return GuiAnswer::kNoWindow;
+    }
     if (!g_pending) {
       auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
       if (application == nullptr) {
         return GuiAnswer::kNoWindow;
       }
+      std::call_once(g_quitWatch, [application] {
+        QObject::connect(
+            application, &QCoreApplication::aboutToQuit, application,
+            [] { g_quitting.store(true); }, Qt::DirectConnection);
+      });
       auto pending = std::make_shared<PendingCall>();
       const bool queued = QMetaObject::invokeMethod(
           application,
@@ -61,8 +76,15 @@ GuiAnswer pingQtGuiThread(std::chrono::milliseconds wait) {
       g_pending = std::move(pending);
     }
     std::unique_lock<std::mutex> guard(g_pending->lock);
-    if (!g_pending->ran.wait_for(guard, wait, [] { return g_pending->done; })) {
+    if (!g_pending->ran.wait_for(guard, wait,
+                                 [] { return g_pending->done || g_quitting.load(); })) {
       return GuiAnswer::kNoAnswer;
+    }
+    if (!g_pending->done) {
+      // The loop that would have run the call has ended.
+      guard.unlock();
+      g_pending.reset();
+      return GuiAnswer::kNoWindow;
     }
     const bool shown = g_pending->mainWindowShown;
     guard.unlock();

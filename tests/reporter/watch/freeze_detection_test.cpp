@@ -44,6 +44,12 @@ TEST_F(FreezeDetection, AGuiThreadBusyForLessThanTheLimitIsNotReported) {
   EXPECT_EQ(run.output, "unblocked\n");
 }
 
+TEST_F(FreezeDetection, WorkAfterTheEventLoopHasEndedIsNotAFreeze) {
+  const zltest::ChildRun run = runProbe(0, "slow-exit");
+  ASSERT_TRUE(zltest::exitedWith(run, 0));
+  EXPECT_EQ(run.output, "unblocked\n");
+}
+
 TEST_F(FreezeDetection, TheOptionsSetterStopsAndStartsTheWatcher) {
   const zltest::ChildRun off = runProbe(2000, "off");
   ASSERT_TRUE(zltest::exitedWith(off, 0));

@@ -1,7 +1,9 @@
 // A Qt Widgets program carrying the reporter with freeze detection on (one second): once its
 // window is shown, its GUI thread blocks for as long as the first argument says (in ms),
 // then the program ends. A second argument "off" switches freeze detection off through the
-// options before the window is shown; "off-on" switches it off and on again.
+// options before the window is shown; "off-on" switches it off and on again; "slow-exit"
+// keeps the main thread busy for two seconds after the event loop has ended, as a program
+// closing a slow database does.
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
@@ -26,7 +28,7 @@ namespace {
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   if (argc < 2) {
-    std::fprintf(stderr, "usage: freeze_probe MILLISECONDS [off|off-on]\n");
+    std::fprintf(stderr, "usage: freeze_probe MILLISECONDS [off|off-on|slow-exit]\n");
     return 2;
   }
   const std::chrono::milliseconds blocked{std::stoi(argv[1])};
@@ -47,5 +49,9 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     QTimer::singleShot(300, &QCoreApplication::quit);
   });
-  return QApplication::exec();
+  const int result = QApplication::exec();
+  if (switches == "slow-exit") {
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+  }
+  return result;
 }
