@@ -129,3 +129,12 @@ wait_for() {
     sleep 0.2
   done
 }
+
+# stop_app: ends the program under test (app_pid), if one runs, and forgets it.
+stop_app() {
+  if [ -n "${app_pid:-}" ]; then
+    kill "$app_pid" 2>/dev/null || true
+    wait "$app_pid" 2>/dev/null || true
+  fi
+  app_pid=
+}

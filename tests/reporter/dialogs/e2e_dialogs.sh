@@ -20,13 +20,6 @@ showcase=$4
 . "$top/tests/app/xvfb_session.sh"
 work=$(mktemp -d)
 app_pid=
-stop_probe() {
-  if [ -n "$app_pid" ]; then
-    kill "$app_pid" 2>/dev/null || true
-    wait "$app_pid" 2>/dev/null || true
-  fi
-  app_pid=
-}
 wm_pid=
 stop_wm() {
   if [ -n "$wm_pid" ]; then
@@ -34,7 +27,7 @@ stop_wm() {
     wait "$wm_pid" 2>/dev/null || true
   fi
 }
-trap 'stop_probe; stop_wm; xvfb_stop; rm -rf "$work"' EXIT
+trap 'stop_app; stop_wm; xvfb_stop; rm -rf "$work"' EXIT
 mkdir -p "$out"
 xvfb_start
 export ZL_PROBE_LOG_DIR=$work
@@ -222,7 +215,7 @@ app_pid=
 
 show progress 'Send.'
 screenshot "$out/send-progress.png"
-stop_probe
+stop_app
 wait_for "the progress dialog to end with the reporter" has_no_window 'Send.'
 
 # --- Under a window manager: the minimised window of a program whose GUI thread is blocked

@@ -15,14 +15,7 @@ out=$4
 . "$top/tests/app/xvfb_session.sh"
 work=$(mktemp -d)
 app_pid=
-stop_probe() {
-  if [ -n "$app_pid" ]; then
-    kill "$app_pid" 2>/dev/null || true
-    wait "$app_pid" 2>/dev/null || true
-  fi
-  app_pid=
-}
-trap 'stop_probe; xvfb_stop; rm -rf "$work"' EXIT
+trap 'stop_app; xvfb_stop; rm -rf "$work"' EXIT
 mkdir -p "$out"
 xvfb_start
 export ZL_PROBE_LOG_DIR=$work
