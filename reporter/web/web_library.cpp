@@ -5,6 +5,8 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/library_symbol.h"
+
 namespace zentralog {
 
 namespace {
@@ -20,27 +22,21 @@ TBinding& binding() {
   return instance;
 }
 
-template <typename Function>
-bool resolve(void* module, const char* name, Function& target) {
-  void* address = dlsym(module, name);
-  target = reinterpret_cast<Function>(address);
-  return address != nullptr;
-}
-
 std::optional<TWebLibrary> load(const std::string& fileName) {
   void* module = dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (module == nullptr)
     return std::nullopt;
   TWebLibrary library{};
-  const bool complete = resolve(module, "curl_easy_init", library.easyInit) &&
-                        resolve(module, "curl_easy_setopt", library.easySetopt) &&
-                        resolve(module, "curl_easy_perform", library.easyPerform) &&
-                        resolve(module, "curl_easy_cleanup", library.easyCleanup) &&
-                        resolve(module, "curl_easy_getinfo", library.easyGetinfo) &&
-                        resolve(module, "curl_easy_reset", library.easyReset) &&
-                        resolve(module, "curl_easy_strerror", library.easyStrerror) &&
-                        resolve(module, "curl_slist_append", library.slistAppend) &&
-                        resolve(module, "curl_slist_free_all", library.slistFreeAll);
+  const bool complete =
+      platform::bindLibraryFunction(module, "curl_easy_init", library.easyInit) &&
+      platform::bindLibraryFunction(module, "curl_easy_setopt", library.easySetopt) &&
+      platform::bindLibraryFunction(module, "curl_easy_perform", library.easyPerform) &&
+      platform::bindLibraryFunction(module, "curl_easy_cleanup", library.easyCleanup) &&
+      platform::bindLibraryFunction(module, "curl_easy_getinfo", library.easyGetinfo) &&
+      platform::bindLibraryFunction(module, "curl_easy_reset", library.easyReset) &&
+      platform::bindLibraryFunction(module, "curl_easy_strerror", library.easyStrerror) &&
+      platform::bindLibraryFunction(module, "curl_slist_append", library.slistAppend) &&
+      platform::bindLibraryFunction(module, "curl_slist_free_all", library.slistFreeAll);
   if (!complete) {
     dlclose(module);
     return std::nullopt;
