@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# End-to-end start-up without its database, under Xvfb: the reporter's dialog appears before
-# any window of the program, and once it is answered the program ends with exit code 1, the
-# error in the log of the user's state folder. A screenshot of the dialog is kept.
+# End-to-end start-up without its database, under Xvfb: the reporter's one dialog appears
+# before any window of the program, and once it is answered the program ends with exit code 1,
+# the error once in the log of the user's state folder. A screenshot of the dialog is kept.
 #
 # Usage: e2e_no_database.sh EXECUTABLE ZLOG OUTPUT_DIR
 set -euo pipefail
@@ -31,9 +31,9 @@ xvfb_start
 ESPECIFICACOES_DATABASE=$work/missing.fdb FIREBIRD_LOCK=$work/lock "$exe" >"$work/out.txt" 2>&1 &
 pid=$!
 app_pid=$pid
-# The driver's failure and the program's own report of it each show a dialog: every one is
-# answered with "OK", at the dialog's bottom right, and none may share the screen with the
-# main window.
+# Every dialog is answered with "OK", at the dialog's bottom right, and none may share the
+# screen with the main window. The one failure must give one dialog: the driver's exception,
+# turned into a result code, is not reported besides the program's own exception made from it.
 dialogs=0
 while true; do
   app_pid=
@@ -59,7 +59,7 @@ done
 status=0
 wait "$pid" || status=$?
 app_pid=
-[ "$dialogs" -ge 1 ] || { echo "the program ended without a dialog" >&2; exit 1; }
+[ "$dialogs" -eq 1 ] || { echo "the program showed $dialogs dialogs, not one" >&2; exit 1; }
 [ "$status" -eq 1 ] || { echo "the program ended with status $status, not 1" >&2; exit 1; }
 
 # Every report is in the log of the user's state folder, with the database's error.

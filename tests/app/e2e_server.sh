@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # End-to-end run of the real program against a private Firebird server on 127.0.0.1 that goes
 # away and comes back, under Xvfb, driven by xdotool: a save with the server gone (the panel
-# stays open with the typed text, the error is shown, the database keeps its value), the same
-# save once the server is back (stored, no restart), a save after another user changed the row
-# (error, then "Cancelar" shows the database's value), "Alterar" and "Excluir" on an empty list
-# (nothing opens, nothing is stored), SIGTERM with an edit pending (stored, exit code 0), and
-# the X server going away (the program ends). Screenshots of the failed saves are kept.
+# stays open with the typed text, the error is shown in one dialog and logged once, the
+# database keeps its value), the same save once the server is back (stored, no restart), a
+# save after another user changed the row (error in one dialog, then "Cancelar" shows the
+# database's value), "Alterar" and "Excluir" on an empty list (nothing opens, nothing is
+# stored), SIGTERM with an edit pending (stored, exit code 0), and the X server going away
+# (the program ends). Screenshots of the failed saves are kept.
 #
-# Usage: e2e_server.sh EXECUTABLE SOURCE_DIR OUTPUT_DIR
+# Usage: e2e_server.sh EXECUTABLE ZLOG SOURCE_DIR OUTPUT_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=xvfb_session.sh
@@ -15,9 +16,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=especificacoes_session.sh
 . "$here/especificacoes_session.sh"
 exe=$1
-top=$2
-out=$3
+zlog=$2
+top=$3
+out=$4
 work=$(mktemp -d)
+export XDG_STATE_HOME=$work/state XDG_CONFIG_HOME=$work/config
 # The server runs as user firebird and opens the database in this folder.
 chmod 755 "$work"
 server_script=$top/scripts/firebird-test-server.sh
@@ -59,20 +62,23 @@ error_box_shown() {
   return 1
 }
 # save_fails NAME: clicks "Salvar" of the alter panel, waits for the error, keeps a screenshot
-# NAME.png with it over the panel, and closes with Return every box that shows the error (the
-# reporter's dialog, then the program's message), each given a second to appear.
+# NAME.png with it over the panel, and closes with Return every box that shows the error, each
+# given a second to appear. Fails unless there was exactly one: the reporter's dialog.
 save_fails() {
+  local boxes=0
   click $((20 + 840 + 64)) $((103 + 24 + 32))
   wait_for "the error box" error_box_shown
   wait_for "the error box to finish painting" window_is_steady "$box"
   screenshot "$out/$1.png"
   while error_box_shown; do
+    boxes=$((boxes + 1))
     wait_for "the error box to finish painting" window_is_steady "$box"
     xdotool windowfocus --sync "$box" key Return
     wait_for "the error box to close" bash -c "! xwininfo -id $box 2>/dev/null | grep -q IsViewable"
     sleep 1
   done
   wait_for "the window to settle" window_is_steady "$window"
+  [ "$boxes" -eq 1 ] || { echo "the failed save showed $boxes boxes, not one" >&2; exit 1; }
 }
 # edit_first_row TEXT: "Alterar" on the current (first) row, TEXT typed at the end of the
 # specification box.
@@ -94,6 +100,8 @@ E2E_DATABASE=$database start_especificacoes "$exe" "$top" "$work"
 edit_first_row " (A)"
 "$server_script" halt "$work/server" >/dev/null
 save_fails save-server-gone
+entries=$("$zlog" log count "$XDG_STATE_HOME/ZentraLog/especificacoes.elf")
+[ "$entries" = 1 ] || { echo "the failed save left $entries log entries, not one" >&2; exit 1; }
 panel_open || { echo "the alter panel closed after the failed save" >&2; exit 1; }
 screenshot "$out/save-server-gone-panel.png"
 "$server_script" start "$work/server" >/dev/null
