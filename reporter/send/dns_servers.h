@@ -14,7 +14,7 @@ inline constexpr std::string_view kLastResortDnsServer = "9.9.9.9";
 
 // The IPv4 addresses of the "nameserver" lines of resolv.conf text, trimmed, in order;
 // "0.0.0.0", IPv6 addresses and comments are left out.
-std::vector<std::string> parseNameServers(std::string_view resolvConf);
+std::vector<std::string> resolvConfNameServers(std::string_view resolvConf);
 
 // Where a look-up goes: the servers of /etc/resolv.conf and kLastResortDnsServer on port 53,
 // unless a test pointed it at a server of its own.

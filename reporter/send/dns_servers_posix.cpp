@@ -22,7 +22,7 @@ Override& serversOverride() {
 
 }  // namespace
 
-std::vector<std::string> parseNameServers(std::string_view resolvConf) {
+std::vector<std::string> resolvConfNameServers(std::string_view resolvConf) {
   constexpr std::string_view kKeyword = "nameserver";
   std::vector<std::string> servers;
   while (!resolvConf.empty()) {
@@ -53,7 +53,7 @@ TDnsServers dnsServers() {
   }
   TDnsServers result;
   if (const std::optional<std::string> text = readWholeFile("/etc/resolv.conf", 1 << 20)) {
-    result.servers = parseNameServers(*text);
+    result.servers = resolvConfNameServers(*text);
   }
   result.servers.emplace_back(kLastResortDnsServer);
   return result;
