@@ -1,6 +1,7 @@
 #include "reporter/web/web_stage.h"
 
 #include <cmath>
+#include <exception>
 #include <memory>
 
 #include "reporter/config/option_flags.h"
@@ -177,8 +178,16 @@ std::uint8_t SubmitToTracker(TWebStageHost& host, bool& closedBoxShown) {
         address, proxy, progress, [&host](std::size_t index) { return host.Text(index); }));
   };
   THTTPResponse response;
-  const std::uint8_t result =
-      submitterFor(options.WebSendMode(), connectionClass)->Send(entry, response);
+  std::uint8_t result = trUnknownError;
+  try {
+    result = submitterFor(options.WebSendMode(), connectionClass)->Send(entry, response);
+  } catch (const std::exception& failure) {
+    // A connection that cannot be made or closed fails this attempt like a refused page:
+    // the warning names it, and the action-error event may ask for another attempt.
+    progress.CloseProgress();
+    host.ReportWarning(eeWebTrakerError, failure.what());
+    return trUnknownError;
+  }
   progress.CloseProgress();
 
   if (result == trBugClosed && hasFlag(options.SendFlags(), SendFlag::kShowSendDialog)) {

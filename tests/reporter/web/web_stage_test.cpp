@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "reporter/config/option_flags.h"
 #include "reporter/config/zentra_module_options.h"
 #include "reporter/web/url_parts.h"
@@ -206,6 +208,20 @@ TEST_F(TrackerStage, AFailedLoginIsWarned) {
   EXPECT_THAT(host_.warnings, ElementsAre("9 Invalid login request."));
   EXPECT_THAT(host_.events,
               ElementsAre("notify 6", "show top-most", "close", "error 7", "notify 7"));
+}
+
+TEST_F(TrackerStage, AConnectionThatCannotBeMadeIsWarnedAndMayBeRetried) {
+  setWebLibraryNameForTesting(NO_SESSION_CURL);
+  bool retried = false;
+  host_.onError = [&retried] { return !std::exchange(retried, true); };
+  const TWebStageResult result = submitTo("new", "pw");
+  setWebLibraryNameForTesting("");
+  EXPECT_FALSE(result.sent);
+  EXPECT_THAT(host_.warnings,
+              ElementsAre("9 Cannot create an HTTP connection with the host: 127.0.0.1",
+                          "9 Cannot create an HTTP connection with the host: 127.0.0.1"));
+  EXPECT_THAT(host_.events, ElementsAre("notify 6", "show top-most", "close", "error 7",
+                                        "show top-most", "close", "error 7", "notify 7"));
 }
 
 }  // namespace
