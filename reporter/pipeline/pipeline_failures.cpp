@@ -8,8 +8,6 @@
 #include "platform/readable_memory.h"
 #include "reporter/callstack/internal_error_stack_text.h"
 #include "reporter/capture/exception_object.h"
-#include "reporter/config/current_options.h"
-#include "reporter/config/option_flags.h"
 #include "reporter/config/own_module.h"
 #include "reporter/debuginfo/locate_address.h"
 #include "reporter/debuginfo/zentra_modules_list.h"
@@ -31,6 +29,8 @@ struct FailureState {
   std::mutex lock;
   std::uintptr_t exceptionAddress = 0;
   std::string exceptionClass;
+  TLastWarning lastWarning;
+  bool deliveryErrorsShown = false;
 };
 
 FailureState& failureState() {
@@ -96,12 +96,6 @@ void offerToSendCrashText(const std::string& file, std::string_view message) {
                          TMessageBoxIcon::kInformation, /*yesNo=*/false);
 }
 
-// Whether the delivery errors are shown to the user.
-bool deliveryErrorsShown(TZentraLogErrorCode code) {
-  return code >= eeEmailSMTPError && code <= eeWebTrakerError &&
-         hasFlag(CurrentZentraLogOptions().SendFlags(), SendFlag::kShowSendResult);
-}
-
 }  // namespace
 
 void ReportInternalFailure(std::string_view stepName) {
@@ -140,16 +134,19 @@ void ReportWarning(TZentraLogErrorCode code, std::string_view message) {
       "eeWebTrakerError"};
   FailureState& state = failureState();
   std::uintptr_t address = 0;
+  bool shown = false;
   {
     const std::lock_guard<std::mutex> guard(state.lock);
     address = state.exceptionAddress;
+    state.lastWarning = {code, std::string(message)};
+    shown = state.deliveryErrorsShown && code >= eeEmailSMTPError && code <= eeWebTrakerError;
   }
   if (isDebuggerAttached()) {
     std::fprintf(stderr, "[WARNING] - Code: %s - Address: %s - Message: \"%.*s\"\n",
                  kCodeNames[code], formatHex(address, 16).c_str(), static_cast<int>(message.size()),
                  message.data());
   }
-  if (deliveryErrorsShown(code)) {
+  if (shown) {
     showReporterMessageBox("Error.", std::string(message), TMessageBoxIcon::kError,
                            /*yesNo=*/false);
   }
@@ -162,6 +159,24 @@ void ReportSectionFailure(TZentraLogErrorCode code, std::string_view section) {
   } else {
     ReportWarning(code, "General '" + std::string(section) + "' error.");
   }
+}
+
+TLastWarning lastWarning() {
+  FailureState& state = failureState();
+  const std::lock_guard<std::mutex> guard(state.lock);
+  return state.lastWarning;
+}
+
+void clearLastWarning() {
+  FailureState& state = failureState();
+  const std::lock_guard<std::mutex> guard(state.lock);
+  state.lastWarning = {};
+}
+
+void setDeliveryErrorsShown(bool shown) {
+  FailureState& state = failureState();
+  const std::lock_guard<std::mutex> guard(state.lock);
+  state.deliveryErrorsShown = shown;
 }
 
 void setFailureContext(std::uintptr_t exceptionAddress, std::string exceptionClass) {

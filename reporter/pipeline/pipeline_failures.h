@@ -21,8 +21,22 @@ bool isDebuggerAttached();
 // crash text in the file named like the program with ".log". Never raises.
 void ReportInternalFailure(std::string_view stepName);
 
-// Writes the "[WARNING]" line on stderr under a debugger.
+// Records `message` as the last warning and writes the "[WARNING]" line on stderr under a
+// debugger. A delivery warning (codes eeEmailSMTPError to eeWebTrakerError) is also shown in
+// the "Error." box while setDeliveryErrorsShown is on.
 void ReportWarning(TZentraLogErrorCode code, std::string_view message);
+
+struct TLastWarning {
+  TZentraLogErrorCode code = eeNone;
+  std::string message;
+};
+
+// The warning recorded last since clearLastWarning (code eeNone and no text when none).
+TLastWarning lastWarning();
+void clearLastWarning();
+
+// Set for a delivery whose progress dialog was shown: its warnings then reach the user.
+void setDeliveryErrorsShown(bool shown);
 
 // ReportWarning with "[section] message" of the failure being handled, or "General 'section'
 // error." outside a catch block or for a failure that is not a std::exception.

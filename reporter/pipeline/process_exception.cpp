@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -11,6 +13,8 @@
 #include <vector>
 
 #include "platform/thread_identity_linux.h"
+#include "reporter/attach/screenshot.h"
+#include "reporter/attach/temporary_files.h"
 #include "reporter/callstack/call_stack_identity.h"
 #include "reporter/callstack/call_stack_scan.h"
 #include "reporter/config/current_options.h"
@@ -25,6 +29,7 @@
 #include "reporter/pipeline/exception_record.h"
 #include "reporter/pipeline/live_report_capture.h"
 #include "reporter/pipeline/live_report_facts.h"
+#include "reporter/pipeline/pipeline_delivery.h"
 #include "reporter/pipeline/pipeline_failures.h"
 #include "reporter/pipeline/report_environment.h"
 #include "reporter/pipeline/reporter_startup_facts.h"
@@ -56,6 +61,11 @@ struct PipelineState {
   bool screenshotChoice = false;
   bool copyChoice = false;
   bool duplicate = false;
+  // The report is to be sent, as computed after the dialog.
+  bool mustSend = false;
+  // The screenshot's temporary file was written for the delivery.
+  bool screenshotSaved = false;
+  std::time_t errorTime = 0;
   // What the detailed dialog's pages show.
   ReportPagesData pages;
   // The detailed dialog was the first dialog shown for this exception.
@@ -425,6 +435,8 @@ void composeLiveReport(PipelineState& state, const TExceptNotifyParams& params,
   }
   state.step = 704;
   checkDuplicate(state, true);
+  state.step = 705;
+  clearLastWarning();
   state.step = 706;
   setEnvironmentVariables(state);
 }
@@ -586,12 +598,9 @@ void bringProgramToFront(PipelineState& state, const CapturedArguments& argument
 // Step 15: the report on the clipboard when the user chose to copy it, put there by the
 // program's GUI thread (the program owns the clipboard's contents).
 void copyReportToClipboard(const PipelineState& state) {
-  const TGuiThreadServices* services = guiThreadServices();
-  if (!state.copyChoice || services == nullptr) {
-    return;
+  if (state.copyChoice) {
+    copyToProgramClipboard(state.texts.currentReport);
   }
-  const std::string report = state.texts.currentReport;
-  RunEvent([services, &report] { services->copyToClipboard(report); });
 }
 
 // Steps 11 to 14: the user's choices, preset without a dialog, else between the dialog's
@@ -617,21 +626,101 @@ bool presentToUser(PipelineState& state, const CapturedArguments& arguments) {
   return frameworkMessage;
 }
 
-// Step 15: the log of another program version discarded when so configured, and the report
+// The module of the program that carries this reporter; null when it cannot be found.
+const TZentraModuleInfo* programModule() {
+  return processModules().LookupModuleOfAddress(reinterpret_cast<std::uintptr_t>(&pipeline));
+}
+
+// Step 15: the log of another program version discarded when so configured, whether the
+// report is sent decided again (the dialog may have changed the choice), and the report
 // saved in the log.
 void saveReport(PipelineState& state) {
   const TZentraModuleOptions& options = *state.optionsInForce;
   state.step = 15;
   if (hasFlag(options.ReportFlags(), ReportFlag::kDiscardLogOfOtherVersion)) {
-    if (const TZentraModuleInfo* program =
-            processModules().LookupModuleOfAddress(reinterpret_cast<std::uintptr_t>(&pipeline))) {
+    if (const TZentraModuleInfo* program = programModule()) {
       DiscardLogOfOtherVersion(logPathOf(options), program->version());
     }
   }
+  state.mustSend = ReportMustBeSent(state, options);
   if (options.SaveLog()) {
     writeLogWithEvents(state);
   }
   copyReportToClipboard(state);
+}
+
+// The screenshot of one handling: taken only when one could travel with the report, so that
+// a program that never sends one pays nothing; released when the handling's report steps
+// end.
+class ScopedScreenshot final {
+ public:
+  ScopedScreenshot() = default;
+  ~ScopedScreenshot() { release(); }
+  ScopedScreenshot(const ScopedScreenshot&) = delete;
+  ScopedScreenshot& operator=(const ScopedScreenshot&) = delete;
+
+  void capture(const TZentraModuleOptions& options) {
+    if (!hasFlag(options.SendFlags(), SendFlag::kAttachScreenshot) ||
+        !deliveryConfigured(options)) {
+      return;
+    }
+    CaptureScreenshot(hasFlag(options.SendFlags(), SendFlag::kScreenshotActiveWindow));
+    captured_ = true;
+  }
+  // Written to its temporary file when the report is sent with the screenshot chosen.
+  void saveWhenSent(PipelineState& state) {
+    if (captured_ && state.screenshotChoice && ReportMustBeSent(state, *state.optionsInForce)) {
+      SaveScreenshot(screenshotTempPath());
+      state.screenshotSaved = true;
+    }
+    release();
+  }
+  void release() {
+    if (captured_) {
+      ReleaseScreenshot();
+      captured_ = false;
+    }
+  }
+
+ private:
+  bool captured_ = false;
+};
+
+// What a delivery takes from the handling.
+TPipelineDelivery deliveryOf(PipelineState& state) {
+  TPipelineDelivery delivery;
+  delivery.record = &state.record;
+  delivery.sendText = state.texts.sendText;
+  delivery.currentReport = state.texts.currentReport;
+  if (const TZentraModuleInfo* program = programModule()) {
+    delivery.trackerFacts.version = program->version();
+  }
+  delivery.trackerFacts.className = state.record.exception.reportedClassName();
+  delivery.trackerFacts.message = state.record.exception.reportedMessage();
+  {
+    const std::lock_guard<std::mutex> guard(stateLock());
+    delivery.trackerFacts.identity = state.history.identity;
+  }
+  delivery.screenshotChosen = state.screenshotChoice;
+  delivery.errorTime = state.errorTime;
+  delivery.dialogMode = state.dialogMode;
+  delivery.runEvent = [&state](const std::function<void()>& procedure) {
+    runEventThenRecheck(state, procedure);
+  };
+  return delivery;
+}
+
+// Step 16: the report delivered when it is to be sent; the screenshot's file goes with the
+// delivery's other temporary files.
+void deliverWhenSent(PipelineState& state) {
+  state.step = 16;
+  if (state.mustSend) {
+    deliverPipelineReport(deliveryOf(state));
+  }
+  if (state.screenshotSaved) {
+    std::error_code ignored;
+    std::filesystem::remove(screenshotTempPath(), ignored);
+  }
 }
 
 // Steps 5 to 16. True when the application's event stopped the handling, or when the
@@ -652,12 +741,15 @@ bool reportToTheUser(PipelineState& state, const CapturedArguments& arguments,
   if (!state.continueFlag) {
     return true;
   }
+  ScopedScreenshot screenshot;
+  screenshot.capture(options);
   rememberErrorTime(state, options);
   addCustomData(state);
   recordInHistory(state, arguments);
   const bool frameworkMessage = presentToUser(state, arguments);
+  screenshot.saveWhenSent(state);
   saveReport(state);
-  state.step = 16;
+  deliverWhenSent(state);
   applyBurstRule(state, options);
   return frameworkMessage;
 }
@@ -713,6 +805,9 @@ bool ProcessException(const CapturedArguments& arguments, TExceptNotifyParams& p
   bool result = true;
   try {
     state.step = 1;
+    state.errorTime = std::time(nullptr);
+    state.mustSend = false;
+    state.screenshotSaved = false;
     const std::uintptr_t address = arguments.address;
     if (address != 0) {
       const std::lock_guard<std::mutex> guard(stateLock());
@@ -740,7 +835,6 @@ bool ProcessException(const CapturedArguments& arguments, TExceptNotifyParams& p
       state.step = 201;
       decision = applyFilters(state, options, arguments.exception, params.handled);
     }
-    const bool mustSend = ReportMustBeSent(state, options);
     state.step = 3;
     if (decision.handler == htApplication) {
       result = true;
@@ -753,9 +847,7 @@ bool ProcessException(const CapturedArguments& arguments, TExceptNotifyParams& p
       result = handleWithReporter(state, arguments, params, decision.action);
     }
     state.step = 18;
-    // Delivery on its own thread would carry out the action itself when it ends.
-    if (arguments.catchKind != CatchKind::kThreadCatchAll &&
-        !(mustSend && hasFlag(options.SendFlags(), SendFlag::kSendInThread))) {
+    if (arguments.catchKind != CatchKind::kThreadCatchAll) {
       carryOutAfterErrorAction(options);
     }
   } catch (...) {

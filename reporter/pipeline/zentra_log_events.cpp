@@ -84,12 +84,36 @@ void dispatchErrorNotify(TZentraExceptionRecord& record, std::uint8_t action, bo
   runLocalHandlers(&TZentraLogEventHandlers::OnExceptionErrorNotify, record, action, retry);
 }
 
-void dispatchCustomDataRequest(TZentraExceptionRecord& record, std::vector<std::string>& data) {
+namespace {
+
+// An event whose handlers fill or change a list of lines.
+void dispatchListRequest(TZentraExceptionRecord& record, const char* exportName,
+                         std::function<void(TZentraExceptionRecord&, std::vector<std::string>&)>
+                             TZentraLogEventHandlers::*member,
+                         std::vector<std::string>& lines) {
   using Export = void (*)(TZentraExceptionRecord*, std::vector<std::string>*);
-  if (void* symbol = reporterModuleExport(record.address, "ZentraLog_CustomDataRequestEventEx")) {
-    reinterpret_cast<Export>(symbol)(&record, &data);
+  if (void* symbol = reporterModuleExport(record.address, exportName)) {
+    reinterpret_cast<Export>(symbol)(&record, &lines);
   }
-  runLocalHandlers(&TZentraLogEventHandlers::OnCustomDataRequest, record, data);
+  runLocalHandlers(member, record, lines);
+}
+
+}  // namespace
+
+void dispatchCustomDataRequest(TZentraExceptionRecord& record, std::vector<std::string>& data) {
+  dispatchListRequest(record, "ZentraLog_CustomDataRequestEventEx",
+                      &TZentraLogEventHandlers::OnCustomDataRequest, data);
+}
+
+void dispatchAttachedFilesRequest(TZentraExceptionRecord& record, std::vector<std::string>& files) {
+  dispatchListRequest(record, "ZentraLog_AttachedFilesRequestEvent",
+                      &TZentraLogEventHandlers::OnAttachedFilesRequest, files);
+}
+
+void dispatchCustomWebFieldsRequest(TZentraExceptionRecord& record,
+                                    std::vector<std::string>& fields) {
+  dispatchListRequest(record, "ZentraLog_CustomWebFieldsRequestEvent",
+                      &TZentraLogEventHandlers::OnCustomWebFieldsRequest, fields);
 }
 
 void dispatchCustomButtonClick(TZentraExceptionRecord& record, bool& closeDialog) {

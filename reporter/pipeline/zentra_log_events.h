@@ -61,6 +61,9 @@ void dispatchExceptionNotify(TZentraExceptionRecord& record, bool handled, bool&
 void dispatchActionNotify(TZentraExceptionRecord& record, std::uint8_t action, bool& execute);
 void dispatchErrorNotify(TZentraExceptionRecord& record, std::uint8_t action, bool& retry);
 void dispatchCustomDataRequest(TZentraExceptionRecord& record, std::vector<std::string>& data);
+void dispatchAttachedFilesRequest(TZentraExceptionRecord& record, std::vector<std::string>& files);
+void dispatchCustomWebFieldsRequest(TZentraExceptionRecord& record,
+                                    std::vector<std::string>& fields);
 void dispatchCustomButtonClick(TZentraExceptionRecord& record, bool& closeDialog);
 
 }  // namespace zentralog

@@ -6,7 +6,8 @@ Usage: smtp_peer.py MODE FOLDER [CERT KEY] [PORT]
 Prints its port on the first line of standard output and serves until it is killed. Each
 message it takes is written to FOLDER as message-N.txt: the envelope, the login, whether the
 conversation was encrypted, then what Python's e-mail parser reads of the message (headers,
-parts, the entries of zip archives, the PNG files' sizes).
+parts, the entries of zip archives with their encryption, the PNG files' sizes and the
+width and height of PNG images in the archives).
 
 Modes: plain (no AUTH), auth (AUTH LOGIN without TLS), starttls (STARTTLS offered, AUTH only
 after it), implicit (TLS from the start), and the misbehaving servers greeting554 (refuses
@@ -21,6 +22,7 @@ import io
 import os
 import socket
 import ssl
+import struct
 import sys
 import threading
 import time
@@ -32,6 +34,7 @@ from aiosmtpd.smtp import AuthResult, LoginPassword
 USER = b"reporter"
 PASSWORD = b"s3cret pass"
 ZIP_PASSWORD = b"zip-secret"
+PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
 
 
 def free_port():
@@ -63,7 +66,11 @@ def describe(data):
                 secret = ZIP_PASSWORD if info.flag_bits & 1 else None
                 content = archive.read(info, pwd=secret)
                 lines.append(f"  entry {info.filename}: {len(content)} bytes "
-                             f"sha256 {hashlib.sha256(content).hexdigest()}")
+                             f"sha256 {hashlib.sha256(content).hexdigest()}"
+                             + (" encrypted" if secret else ""))
+                if content.startswith(PNG_SIGNATURE):
+                    width, height = struct.unpack(">II", content[16:24])
+                    lines.append(f"  png {info.filename}: {width}x{height}")
     return "\n".join(lines) + "\n"
 
 
