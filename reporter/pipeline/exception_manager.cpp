@@ -29,15 +29,6 @@ constexpr std::string_view kSafecallPrefix = "[SafeCall Exception]: ";
 // HandleCapturedException, on a handling thread for its life.
 thread_local bool t_handling = false;
 
-// Sets the handling byte for the handling's duration.
-class ScopedHandling final {
- public:
-  ScopedHandling() { t_handling = true; }
-  ~ScopedHandling() { t_handling = false; }
-  ScopedHandling(const ScopedHandling&) = delete;
-  ScopedHandling& operator=(const ScopedHandling&) = delete;
-};
-
 // Gives the address-space reserve back to the process for the handling's duration.
 class ScopedReserveRelease final {
  public:
@@ -117,6 +108,14 @@ using ExceptionManagerFunction = bool (*)(void*, const std::type_info*, void*, s
                                           std::uintptr_t);
 
 }  // namespace
+
+ScopedHandling::ScopedHandling() {
+  t_handling = true;
+}
+
+ScopedHandling::~ScopedHandling() {
+  t_handling = false;
+}
 
 std::recursive_mutex& handlingLock() {
   static std::recursive_mutex lock;

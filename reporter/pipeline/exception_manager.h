@@ -72,8 +72,17 @@ bool ProcessException(const CapturedArguments& arguments, TExceptNotifyParams& p
 std::recursive_mutex& handlingLock();
 
 // Whether the calling thread runs a handling: a capturing thread inside
-// HandleCapturedException, or a handling thread.
+// HandleCapturedException, a handling thread, or a thread inside a ScopedHandling.
 bool isHandlingThread();
+
+// Marks the calling thread as running a handling while alive: a capture on it is swallowed.
+class ScopedHandling final {
+ public:
+  ScopedHandling();
+  ~ScopedHandling();
+  ScopedHandling(const ScopedHandling&) = delete;
+  ScopedHandling& operator=(const ScopedHandling&) = delete;
+};
 
 // The parameters of an exception handed over after its raise: when the raise stack copy
 // holds the calling thread's raise of `address`, the call stack is read from that copy.

@@ -33,6 +33,7 @@
 #include "reporter/pipeline/pipeline_failures.h"
 #include "reporter/pipeline/report_environment.h"
 #include "reporter/pipeline/reporter_startup_facts.h"
+#include "reporter/pipeline/send_thread.h"
 #include "reporter/pipeline/zentra_log_events.h"
 #include "reporter/report/bug_report.h"
 #include "reporter/threads/thread_registry.h"
@@ -65,6 +66,10 @@ struct PipelineState {
   bool mustSend = false;
   // The screenshot's temporary file was written for the delivery.
   bool screenshotSaved = false;
+  // The pipeline runs on the faulting thread itself.
+  bool inlineHandling = false;
+  // The report goes to a delivery thread, which takes over the duties after the delivery.
+  bool sendInThread = false;
   std::time_t errorTime = 0;
   // What the detailed dialog's pages show.
   ReportPagesData pages;
@@ -358,11 +363,11 @@ void writeConsoleText(const PipelineState& state) {
 }
 
 // The burst rule: the configured number of errors within the configured minutes.
-void applyBurstRule(PipelineState& state, TZentraModuleOptions& options) {
+void applyBurstRule(const std::deque<Clock::time_point>& errorTimes,
+                    TZentraModuleOptions& options) {
   if (options.BurstAction() == 0 || options.BurstCount() <= 0 ||
-      state.errorTimes.size() != static_cast<std::size_t>(options.BurstCount()) ||
-      state.errorTimes.back() - state.errorTimes.front() >
-          std::chrono::minutes(options.BurstMinutes())) {
+      errorTimes.size() != static_cast<std::size_t>(options.BurstCount()) ||
+      errorTimes.back() - errorTimes.front() > std::chrono::minutes(options.BurstMinutes())) {
     return;
   }
   RequestAfterErrorAction(static_cast<TAfterErrorAction>(options.BurstAction()), options);
@@ -710,10 +715,15 @@ TPipelineDelivery deliveryOf(PipelineState& state) {
   return delivery;
 }
 
-// Step 16: the report delivered when it is to be sent; the screenshot's file goes with the
-// delivery's other temporary files.
+// Step 16: the report delivered when it is to be sent, at once unless a delivery thread is
+// to take it over; the screenshot's file goes with the delivery's other temporary files.
 void deliverWhenSent(PipelineState& state) {
   state.step = 16;
+  state.sendInThread = state.mustSend && !state.inlineHandling &&
+                       hasFlag(state.optionsInForce->SendFlags(), SendFlag::kSendInThread);
+  if (state.sendInThread) {
+    return;
+  }
   if (state.mustSend) {
     deliverPipelineReport(deliveryOf(state));
   }
@@ -750,21 +760,50 @@ bool reportToTheUser(PipelineState& state, const CapturedArguments& arguments,
   screenshot.saveWhenSent(state);
   saveReport(state);
   deliverWhenSent(state);
-  applyBurstRule(state, options);
+  if (!state.sendInThread) {
+    applyBurstRule(state.errorTimes, options);
+  }
   return frameworkMessage;
 }
 
-// Step 17: the call stack released and the filter's action requested unless one is pending.
-// True when `HandlingFlags` asks for the standard handling as well.
+// Step 17: the call stack released (unless a delivery thread takes it over) and the filter's
+// action requested unless one is pending. True when `HandlingFlags` asks for the standard
+// handling as well.
 bool finishHandling(PipelineState& state, TAfterErrorAction filterAction) {
   TZentraModuleOptions& options = *state.optionsInForce;
   state.step = 17;
-  state.record.callStack = nullptr;
-  state.callStack.reset();
+  if (!state.sendInThread) {
+    state.record.callStack = nullptr;
+    state.callStack.reset();
+  }
   if (!isAfterErrorActionPending() && filterAction != eaNone) {
     RequestAfterErrorAction(filterAction, options);
   }
   return hasFlag(options.HandlingFlags(), HandlingFlag::kCallStandardHandling);
+}
+
+// Step 18 with a delivery thread: it gets copies of what it needs, the call stack and the
+// duties after the delivery; without a thread they are carried out here.
+void handOverDelivery(PipelineState& state) {
+  auto duties = std::make_shared<TSendThreadDuties>();
+  duties->options =
+      std::make_unique<TZentraModuleOptions>(state.optionsInForce->ModuleFileName(), false);
+  duties->options->Assign(state.optionsInForce.get());
+  duties->delivery = deliveryOf(state);
+  duties->record = state.record;
+  duties->exception = holdCaughtException(state.record.exception);
+  if (!duties->exception) {
+    duties->record.exception = ExceptionObject{};
+  }
+  duties->callStack = std::move(state.callStack);
+  state.record.callStack = nullptr;
+  duties->screenshotSaved = state.screenshotSaved;
+  duties->applyBurstRule = [errorTimes = state.errorTimes](TZentraModuleOptions& options) {
+    applyBurstRule(errorTimes, options);
+  };
+  if (!startSendThread(duties)) {
+    carryOutSendDuties(*duties);
+  }
 }
 
 // A dialog helper started while the report is made, so that the dialog appears sooner; one
@@ -808,6 +847,8 @@ bool ProcessException(const CapturedArguments& arguments, TExceptNotifyParams& p
     state.errorTime = std::time(nullptr);
     state.mustSend = false;
     state.screenshotSaved = false;
+    state.sendInThread = false;
+    state.inlineHandling = params.threadId == platform::currentThreadId();
     const std::uintptr_t address = arguments.address;
     if (address != 0) {
       const std::lock_guard<std::mutex> guard(stateLock());
@@ -847,7 +888,9 @@ bool ProcessException(const CapturedArguments& arguments, TExceptNotifyParams& p
       result = handleWithReporter(state, arguments, params, decision.action);
     }
     state.step = 18;
-    if (arguments.catchKind != CatchKind::kThreadCatchAll) {
+    if (state.sendInThread) {
+      handOverDelivery(state);
+    } else if (arguments.catchKind != CatchKind::kThreadCatchAll) {
       carryOutAfterErrorAction(options);
     }
   } catch (...) {

@@ -131,4 +131,38 @@ sys.exit(0 if {"delivery_probe.elf", "delivery_probe.xml", "Screenshot.png"} <= 
 EOF
 expect_no_leftovers refused
 
+# expect_arrived NUMBER: message NUMBER is already there.
+expect_arrived() {
+  [ -f "$inbox/message-$1.txt" ] || fail "message $1 has not arrived"
+}
+
+# --- On its own thread: the mail stage starts only after the program has gone on, the
+# screenshot still travels, and the program ends normally once the delivery is done.
+run_probe thread thread
+expect_status thread 0
+expect_output thread "mail stage starts, program went on: yes"
+expect_output thread "ended normally"
+expect_in_message 3 "  png Screenshot.png: 1280x900"
+expect_no_leftovers thread
+
+# --- A filter's terminate is carried out by the delivery thread once the mail is sent.
+run_probe terminate thread-terminate
+expect_status terminate 1
+expect_output terminate "went on"
+expect_output terminate "mail stage starts, program went on: yes"
+if grep -q "ended normally" "$work/terminate/out"; then
+  fail "the program was not ended by the pending action"
+fi
+expect_arrived 4
+expect_no_leftovers terminate
+
+# --- The automatic termination rule counts errors sent on their own thread: the second of
+# two errors within a minute ends the program after its mail.
+run_probe burst thread-burst
+expect_status burst 1
+[ "$(grep -c '^went on$' "$work/burst/out")" = 2 ] || fail "the program did not go on twice"
+expect_arrived 5
+expect_arrived 6
+expect_no_leftovers burst
+
 echo "e2e delivery: all checks passed"
