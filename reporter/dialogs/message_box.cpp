@@ -1,5 +1,6 @@
 #include "reporter/dialogs/message_box.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 
 #include "reporter/dialogs/dialog_peer.h"
@@ -20,6 +21,10 @@ TZentraMessageBox::TZentraMessageBox(const TDialogRequest& request, TDialogPeer&
     setStandardButtons(QMessageBox::Ok);
   }
   setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  // A click or a key on a button ends the box without passing through done().
+  connect(this, &QMessageBox::buttonClicked, this, [this](QAbstractButton* button) {
+    result_.yes = standardButton(button) == QMessageBox::Yes;
+  });
 }
 
 bool TZentraMessageBox::event(QEvent* event) {
@@ -28,11 +33,6 @@ bool TZentraMessageBox::event(QEvent* event) {
     peer_.shown();
   }
   return QMessageBox::event(event);
-}
-
-void TZentraMessageBox::done(int code) {
-  result_.yes = standardButton(clickedButton()) == QMessageBox::Yes;
-  QMessageBox::done(code);
 }
 
 std::unique_ptr<QDialog> makeMessageBox(const TDialogRequest& request, TDialogPeer& peer) {

@@ -20,7 +20,6 @@ class TZentraMessageBox final : public QMessageBox {
 
  protected:
   bool event(QEvent* event) override;
-  void done(int code) override;
 
  private:
   TDialogPeer& peer_;
