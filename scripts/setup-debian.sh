@@ -36,6 +36,8 @@ test_packages=(
   tinyproxy-bin openssl curl
   # the desktop's mail commands that stand for the mail client
   xdg-utils
+  # a tracer, under which the reporter reports its own failures
+  strace
 )
 
 wanted=("${run_packages[@]}")

@@ -11,7 +11,6 @@
 #include "reporter/pipeline/pipeline_failures.h"
 #include "reporter/pipeline/zentra_log_events.h"
 #include "reporter/send/deliver_report.h"
-#include "reporter/send/delivery_failures.h"
 #include "reporter/ui/dialog_session.h"
 #include "reporter/ui/gui_thread_services.h"
 
@@ -71,7 +70,7 @@ class PipelineDeliveryHost final : public TDeliveryHost {
   bool ScreenshotChosen() override { return delivery_.screenshotChosen; }
   std::time_t ErrorTime() override { return delivery_.errorTime; }
   void ClearLastWarning() override { clearLastWarning(); }
-  const TDeliveryFailures& Failures() override { return failures_; }
+  const TDeliveryFailures& Failures() override { return reporterWarnings(); }
   void CopyToClipboard(const std::string& text) override { copyToProgramClipboard(text); }
   void ShowMessageBox(const std::string& caption, const std::string& text, bool error) override {
     showReporterMessageBox(caption, text,
@@ -109,11 +108,6 @@ class PipelineDeliveryHost final : public TDeliveryHost {
   TZentraExceptionRecord& record() { return *delivery_.record; }
 
   const TPipelineDelivery& delivery_;
-  const TDeliveryFailures failures_{
-      [](TZentraLogErrorCode code, std::string_view message) { ReportWarning(code, message); },
-      [](TZentraLogErrorCode code, std::string_view section) {
-        ReportSectionFailure(code, section);
-      }};
   std::optional<TSendProgressSession> progress_;
   StageWebProgress webProgress_{*this};
 };

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 
@@ -13,9 +14,10 @@
 #include "reporter/debuginfo/zentra_modules_list.h"
 #include "reporter/pipeline/exception_dialogs.h"
 #include "reporter/pipeline/live_report_facts.h"
-#include "reporter/pipeline/support_mail.h"
 #include "reporter/report/report_formatters.h"
 #include "reporter/report/system_facts.h"
+#include "reporter/send/delivery_failures.h"
+#include "reporter/send/mail_client.h"
 #include "reporter/support/format_hex.h"
 
 namespace zentralog {
@@ -24,6 +26,8 @@ namespace {
 
 constexpr std::string_view kReporterVersion = "6.0.6";
 constexpr std::string_view kBuiltWith = "GNU C++ " __VERSION__;
+// Where reports of the reporter's own failures go.
+constexpr std::string_view kSupportAddress = "support@zentralog.invalid";
 
 struct FailureState {
   std::mutex lock;
@@ -75,8 +79,8 @@ std::string crashText(std::string_view section, const ExceptionObject& failure,
   return text;
 }
 
-// Asks whether the crash text saved in `file` goes to the reporter's support, and sends it
-// through the mail client on yes.
+// Asks whether the crash text saved in `file` goes to the reporter's support, and hands it
+// to the mail client on yes (as the e-mail stage's mail client way does).
 void offerToSendCrashText(const std::string& file, std::string_view message) {
   const std::string question = "Error: '" + std::string(message) +
                                "'\r\n\r\nThis is an internal ZentraLog bug.\r\nDo you want to "
@@ -86,7 +90,8 @@ void offerToSendCrashText(const std::string& file, std::string_view message) {
     return;
   }
   const std::string subject = "ZentraLog " + std::string(kReporterVersion) + " critical bug.";
-  if (mailFileToSupport(file, subject)) {
+  if (SendByMapi(std::string(kSupportAddress), subject, subject,
+                 {{file, std::filesystem::path(file).filename().string()}}, reporterWarnings())) {
     return;
   }
   showReporterMessageBox("Information",
@@ -177,6 +182,15 @@ void setDeliveryErrorsShown(bool shown) {
   FailureState& state = failureState();
   const std::lock_guard<std::mutex> guard(state.lock);
   state.deliveryErrorsShown = shown;
+}
+
+const TDeliveryFailures& reporterWarnings() {
+  static const TDeliveryFailures warnings{
+      [](TZentraLogErrorCode code, std::string_view message) { ReportWarning(code, message); },
+      [](TZentraLogErrorCode code, std::string_view section) {
+        ReportSectionFailure(code, section);
+      }};
+  return warnings;
 }
 
 void setFailureContext(std::uintptr_t exceptionAddress, std::string exceptionClass) {

@@ -12,6 +12,8 @@
 
 namespace zentralog {
 
+struct TDeliveryFailures;
+
 // Whether a tracer (debugger) is attached to the process.
 bool isDebuggerAttached();
 
@@ -37,6 +39,9 @@ void clearLastWarning();
 
 // Set for a delivery whose progress dialog was shown: its warnings then reach the user.
 void setDeliveryErrorsShown(bool shown);
+
+// The ways of sending record their failures here: ReportWarning and ReportSectionFailure.
+const TDeliveryFailures& reporterWarnings();
 
 // ReportWarning with "[section] message" of the failure being handled, or "General 'section'
 // error." outside a catch block or for a failure that is not a std::exception.

@@ -10,7 +10,8 @@
 // Scenarios: "once" (one error, delivered at once), "thread" (one error delivered on its
 // own thread while the program goes on), "thread-terminate" (the same with an error filter
 // whose action ends the program), "thread-burst" (two errors with SendInThread and a rule
-// that ends the program at the second).
+// that ends the program at the second), "internal-failure" (the reporter's own failure in a
+// step of its own, which under a debugger offers its crash text to the reporter's support).
 #include <QApplication>
 #include <QLabel>
 #include <QTimer>
@@ -127,8 +128,18 @@ int main(int argc, char** argv) {
     CurrentZentraLogOptions().SetBurstAction(1);
     CurrentZentraLogOptions().SetBurstCount(2);
     CurrentZentraLogOptions().SetBurstMinutes(1);
+  } else if (scenario == "internal-failure") {
+    try {
+      throw std::runtime_error("probe step failed");
+    } catch (...) {
+      zentralog::ReportInternalFailure("Probe step");
+    }
+    std::printf("went on\n");
+    return 0;
   } else if (scenario != "once" && scenario != "thread") {
-    std::fprintf(stderr, "usage: delivery_probe once|thread|thread-terminate|thread-burst\n");
+    std::fprintf(stderr,
+                 "usage: delivery_probe once|thread|thread-terminate|thread-burst|"
+                 "internal-failure\n");
     return 2;
   }
   QLabel window(QStringLiteral("Delivery probe"));

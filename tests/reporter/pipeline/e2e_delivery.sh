@@ -165,4 +165,63 @@ expect_arrived 5
 expect_arrived 6
 expect_no_leftovers burst
 
+# --- The reporter's own failure under a debugger (a tracer): the question box offers the
+# crash text to the support. On yes it goes to the mail client; when the mail client cannot
+# be run the information box says so; on no nothing is sent. The program goes on each time.
+mkdir -p "$work/bin" "$work/mailer" "$work/no-mailer"
+cp "$probe" "$work/bin/delivery_probe"
+crash_file=$work/bin/delivery_probe.log
+printf '#!/bin/sh\nprintf "%%s\\n" "$@" >"%s"\n' "$work/mailed" >"$work/mailer/xdg-email"
+chmod +x "$work/mailer/xdg-email"
+window_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
+has_window() { [ -n "$(window_named "$1")" ]; }
+has_no_window() { [ -z "$(window_named "$1")" ]; }
+
+# press_in TITLE KEY: KEY pressed in the window with that title, once it is shown.
+press_in() {
+  wait_for "the box '$1'" has_window "$1"
+  xdotool windowfocus --sync "$(window_named "$1")"
+  xdotool key "$2"
+  wait_for "the box '$1' to close" has_no_window "$1"
+}
+
+# answer_internal_failure NAME PATH KEY: runs the probe's internal failure under strace with
+# PATH, answers the question box with KEY and closes the information box when one follows
+# (with no mail client on PATH).
+answer_internal_failure() {
+  local name=$1 path=$2 key=$3
+  rm -f "$crash_file" "$work/mailed"
+  mkdir -p "$work/$name"
+  ZL_PROBE_LOG_DIR="$work/$name" PATH="$path" \
+    /usr/bin/strace -o /dev/null "$work/bin/delivery_probe" internal-failure \
+    >"$work/$name/out" 2>&1 &
+  app_pid=$!
+  press_in 'Probably internal bug' "$key"
+  if [ "$path" = "$work/no-mailer" ]; then
+    press_in 'Information' Return
+  fi
+  set +e
+  wait "$app_pid"
+  probe_status=$?
+  set -e
+  app_pid=
+  echo "--- $name: exit $probe_status"
+  cat "$work/$name/out"
+  expect_status "$name" 0
+  expect_output "$name" "went on"
+  grep -q "^Section   : Probe step" "$crash_file" || fail "$name wrote no crash text"
+}
+
+answer_internal_failure internal-yes "$work/mailer" Return
+cat "$work/mailed"
+grep -qxF "ZentraLog 6.0.6 critical bug." "$work/mailed" || fail "the mail client got no subject"
+grep -qxF -- "--attach" "$work/mailed" || fail "the crash text was not attached"
+grep -qxF "$crash_file" "$work/mailed" || fail "the mail client got another file"
+grep -qxF "support@zentralog.invalid" "$work/mailed" || fail "the mail is not for the support"
+
+answer_internal_failure internal-no "$work/mailer" Escape
+[ ! -e "$work/mailed" ] || fail "the crash text was sent although the answer was no"
+
+answer_internal_failure internal-no-mailer "$work/no-mailer" Return
+
 echo "e2e delivery: all checks passed"
