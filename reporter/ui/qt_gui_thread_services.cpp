@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 
@@ -117,10 +118,16 @@ void bringToFrontOnGuiThread() {
   window->activateWindow();
 }
 
+// What becomes of work that the GUI thread reaches only after the caller stopped waiting.
+enum class LateWork : std::uint8_t {
+  kRun,   // still done then (the clipboard: the text is wanted whenever it comes)
+  kDrop,  // no longer wanted (raising the main window would cover a dialog shown meanwhile)
+};
+
 // Runs `work` on the GUI thread and waits up to kGuiThreadWait for it; the state is shared,
-// because the GUI thread may run it after the caller stopped waiting.
+// because the GUI thread may reach it after the caller stopped waiting.
 template <typename Work>
-bool runOnGuiThread(Work work) {
+bool runOnGuiThread(Work work, LateWork late) {
   QApplication* app = application();
   if (app == nullptr) {
     return false;
@@ -133,11 +140,18 @@ bool runOnGuiThread(Work work) {
     std::mutex lock;
     std::condition_variable signal;
     bool done = false;
+    bool abandoned = false;
   };
   const auto done = std::make_shared<Done>();
   const bool queued = QMetaObject::invokeMethod(
       app,
-      [done, work] {
+      [done, work, late] {
+        {
+          const std::lock_guard<std::mutex> guard(done->lock);
+          if (done->abandoned && late == LateWork::kDrop) {
+            return;
+          }
+        }
         work();
         const std::lock_guard<std::mutex> guard(done->lock);
         done->done = true;
@@ -148,14 +162,19 @@ bool runOnGuiThread(Work work) {
     return false;
   }
   std::unique_lock<std::mutex> guard(done->lock);
-  return done->signal.wait_for(guard, kGuiThreadWait, [&] { return done->done; });
+  if (done->signal.wait_for(guard, kGuiThreadWait, [&] { return done->done; })) {
+    return true;
+  }
+  done->abandoned = true;
+  return false;
 }
 
 bool bringMainWindowToFront() {
   try {
     // A GUI thread that does not answer (blocked, frozen) cannot do it: the window manager
     // is asked instead, from this thread.
-    return runOnGuiThread(&bringToFrontOnGuiThread) || activateOwnWindowThroughWindowManager();
+    return runOnGuiThread(&bringToFrontOnGuiThread, LateWork::kDrop) ||
+           activateOwnWindowThroughWindowManager();
   } catch (...) {
     return false;
   }
@@ -163,16 +182,16 @@ bool bringMainWindowToFront() {
 
 void copyToClipboard(const std::string& text) {
   try {
-    runOnGuiThread([copy = QString::fromStdString(text)] {
-      QApplication::clipboard()->setText(copy, QClipboard::Clipboard);
-    });
+    runOnGuiThread([copy = QString::fromStdString(
+                        text)] { QApplication::clipboard()->setText(copy, QClipboard::Clipboard); },
+                   LateWork::kRun);
   } catch (...) {
   }
 }
 
 void beep() {
   try {
-    runOnGuiThread([] { QApplication::beep(); });
+    runOnGuiThread([] { QApplication::beep(); }, LateWork::kDrop);
   } catch (...) {
   }
 }

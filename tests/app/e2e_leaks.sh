@@ -19,6 +19,9 @@ trap 'stop_especificacoes; rm -rf "$work"' EXIT
 # The copy carries its driver beside it, as the program is installed.
 cp "$1" "$work/especificacoes"
 cp "$(dirname "$1")/libdbxfb.so" "$work/"
+# The log folder must exist, or the reporter writes to its fallback in the state folder.
+mkdir -p "$work/log"
+export XDG_STATE_HOME=$work/state
 "$zlog" options set "$work/especificacoes" Byte14=0x13 "LogLocation=$work/log"
 options=$("$zlog" options show "$work/especificacoes")
 grep -qx 'Byte14=0x13' <<<"$options" || { echo "leak detection was not switched on" >&2; exit 1; }
@@ -36,7 +39,7 @@ for product in TA-101 ""; do
 done
 
 # Every report the program wrote is in the log; a leak report names its exception class.
-if [ -d "$work/log" ] && grep -rl "EMemoryLeak" "$work/log" >/dev/null 2>&1; then
+if grep -rl "EMemoryLeak" "$work/log" "$work/state" >/dev/null 2>&1; then
   echo "leak reports of a run without leaks:" >&2
   find "$work/log" -type f -exec "$zlog" log show {} \; >&2
   exit 1

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# End-to-end run of the program with freeze and leak detection switched on in a copy of it by
+# "zlog options set", under Xvfb: F12 (the test build's freeze key) blocks the GUI thread, the
+# reporter's dialog comes while it is blocked, the GUI thread is released before the dialog is
+# answered, and "Sair" then ends the program with status 0. The log holds exactly one report,
+# the freeze; the program's own memory is not reported as leaked. A screenshot of the dialog
+# is kept.
+#
+# Usage: e2e_freeze.sh EXECUTABLE DRIVER ZLOG SOURCE_DIR OUTPUT_DIR
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=xvfb_session.sh
+. "$here/xvfb_session.sh"
+# shellcheck source=especificacoes_session.sh
+. "$here/especificacoes_session.sh"
+zlog=$3
+top=$4
+out=$5
+work=$(mktemp -d)
+trap 'stop_especificacoes; rm -rf "$work"' EXIT
+mkdir -p "$out"
+export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state
+unset QT_QPA_PLATFORM
+# The log folder must exist, or the reporter writes to its fallback in the state folder.
+mkdir -p "$work/log"
+
+# The copy carries its driver beside it, as the program is installed.
+cp "$1" "$work/especificacoes"
+cp "$2" "$work/"
+"$zlog" options set "$work/especificacoes" FreezeDetection=true FreezeSeconds=1 Byte14=0x13 \
+  "LogLocation=$work/log"
+options=$("$zlog" options show "$work/especificacoes")
+for line in FreezeDetection=true FreezeSeconds=1 Byte14=0x13; do
+  grep -qxF "$line" <<<"$options" || { echo "zlog did not set $line" >&2; exit 1; }
+done
+
+dialog_window() { xdotool search --onlyvisible --name '^Error occurred$' 2>/dev/null | head -1 || true; }
+has_dialog() { [ -n "$(dialog_window)" ]; }
+has_no_dialog() { [ -z "$(dialog_window)" ]; }
+printed() { grep -qx "$1" "$work/out.txt"; }
+
+export FREEZING_RELEASE_FILE=$work/release
+start_especificacoes "$work/especificacoes" "$top" "$work" >"$work/out.txt"
+# The keyboard goes to the window under the pointer (no window manager).
+xdotool mousemove $((win_x + 500)) $((win_y + 300)) sleep 0.3 key F12
+wait_for "the GUI thread to block" printed frozen
+wait_for "the freeze dialog" has_dialog
+dialog=$(dialog_window)
+wait_for "the dialog to settle" window_is_steady "$dialog"
+screenshot "$out/freeze-especificacoes.png"
+printed frozen && ! printed unblocked ||
+  { echo "the GUI thread was free before the dialog came" >&2; exit 1; }
+# Released before the dialog is answered: the watcher counts no second period afterwards.
+touch "$FREEZING_RELEASE_FILE"
+wait_for "the GUI thread to go on" printed unblocked
+
+size=$(window_size "$dialog")
+window_origin "$dialog"
+xdotool mousemove $((win_x + ${size%x*} - 45)) $((win_y + ${size#*x} - 18)) sleep 0.3 click 1
+# The main window, free again, must not have covered the dialog: the click reaches "OK".
+if ! wait_for "the dialog to close" has_no_dialog; then
+  screenshot "$out/freeze-not-closed.png"
+  echo "the dialog stayed open after a click on OK (see $out/freeze-not-closed.png)" >&2
+  exit 1
+fi
+window_origin "$window"
+stop_with_sair
+
+log=$work/log/especificacoes.elf
+[ -f "$log" ] || { echo "no log was written" >&2; exit 1; }
+entries=$("$zlog" log count "$log")
+report=$("$zlog" log show "$log")
+if [ "$entries" != 1 ] || ! grep -q EFrozenApplication <<<"$report" ||
+  grep -q EMemoryLeak <<<"$report"; then
+  echo "$entries reports, expected one freeze and no leaks:" >&2
+  echo "$report" >&2
+  exit 1
+fi
+echo "one freeze report, no leaks; screenshot: $out/freeze-especificacoes.png"
