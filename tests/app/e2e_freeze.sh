@@ -19,8 +19,7 @@ out=$5
 work=$(mktemp -d)
 trap 'stop_especificacoes; rm -rf "$work"' EXIT
 mkdir -p "$out"
-export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state
-unset QT_QPA_PLATFORM
+private_user_folders "$work"
 # The log folder must exist, or the reporter writes to its fallback in the state folder.
 mkdir -p "$work/log"
 
@@ -34,9 +33,6 @@ for line in FreezeDetection=true FreezeSeconds=1 Byte14=0x13; do
   grep -qxF "$line" <<<"$options" || { echo "zlog did not set $line" >&2; exit 1; }
 done
 
-dialog_window() { xdotool search --onlyvisible --name '^Error occurred$' 2>/dev/null | head -1 || true; }
-has_dialog() { [ -n "$(dialog_window)" ]; }
-has_no_dialog() { [ -z "$(dialog_window)" ]; }
 printed() { grep -qx "$1" "$work/out.txt"; }
 
 export FREEZING_RELEASE_FILE=$work/release
@@ -44,8 +40,8 @@ start_especificacoes "$work/especificacoes" "$top" "$work" >"$work/out.txt"
 # The keyboard goes to the window under the pointer (no window manager).
 xdotool mousemove $((win_x + 500)) $((win_y + 300)) sleep 0.3 key F12
 wait_for "the GUI thread to block" printed frozen
-wait_for "the freeze dialog" has_dialog
-dialog=$(dialog_window)
+wait_for "the freeze dialog" reporter_dialog_shown
+dialog=$(reporter_dialog)
 wait_for "the dialog to settle" window_is_steady "$dialog"
 screenshot "$out/freeze-especificacoes.png"
 printed frozen && ! printed unblocked ||
@@ -58,7 +54,7 @@ size=$(window_size "$dialog")
 window_origin "$dialog"
 xdotool mousemove $((win_x + ${size%x*} - 45)) $((win_y + ${size#*x} - 18)) sleep 0.3 click 1
 # The main window, free again, must not have covered the dialog: the click reaches "OK".
-if ! wait_for "the dialog to close" has_no_dialog; then
+if ! wait_for "the dialog to close" reporter_dialog_gone; then
   screenshot "$out/freeze-not-closed.png"
   echo "the dialog stayed open after a click on OK (see $out/freeze-not-closed.png)" >&2
   exit 1

@@ -21,7 +21,7 @@ cp "$1" "$work/especificacoes"
 cp "$(dirname "$1")/libdbxfb.so" "$work/"
 # The log folder must exist, or the reporter writes to its fallback in the state folder.
 mkdir -p "$work/log"
-export XDG_STATE_HOME=$work/state
+private_user_folders "$work"
 "$zlog" options set "$work/especificacoes" Byte14=0x13 "LogLocation=$work/log"
 options=$("$zlog" options show "$work/especificacoes")
 grep -qx 'Byte14=0x13' <<<"$options" || { echo "leak detection was not switched on" >&2; exit 1; }

@@ -16,11 +16,9 @@ out=$3
 work=$(mktemp -d)
 trap 'stop_especificacoes; rm -rf "$work"' EXIT
 mkdir -p "$out"
-export XDG_STATE_HOME=$work/state XDG_CONFIG_HOME=$work/config
-unset QT_QPA_PLATFORM
+private_user_folders "$work"
 
-dialog_window() { xdotool search --onlyvisible --name '^Error occurred$' 2>/dev/null | head -1 || true; }
-dialog_or_end() { [ -n "$(dialog_window)" ] || ! kill -0 "$pid" 2>/dev/null; }
+dialog_or_end() { reporter_dialog_shown || ! kill -0 "$pid" 2>/dev/null; }
 # answered ID PICTURES: the dialog has gone, or shows the next report (the helper may reuse
 # its window), or the program has ended.
 answered() {
@@ -39,7 +37,7 @@ while true; do
   app_pid=
   wait_for "a dialog or the end of the program" dialog_or_end
   app_pid=$pid
-  dialog=$(dialog_window)
+  dialog=$(reporter_dialog)
   [ -n "$dialog" ] || break
   wait_for "the dialog to settle" window_is_steady "$dialog"
   dialogs=$((dialogs + 1))

@@ -20,7 +20,7 @@ zlog=$2
 top=$3
 out=$4
 work=$(mktemp -d)
-export XDG_STATE_HOME=$work/state XDG_CONFIG_HOME=$work/config
+private_user_folders "$work"
 # The server runs as user firebird and opens the database in this folder.
 chmod 755 "$work"
 server_script=$top/scripts/firebird-test-server.sh

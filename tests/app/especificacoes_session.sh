@@ -22,6 +22,13 @@ main_window_shown() {
   return 1
 }
 
+# private_user_folders WORK_DIR: the program's per-user folders (the reporter's log and its
+# placement file) go to WORK_DIR/state and WORK_DIR/config, and it runs on the X display.
+private_user_folders() {
+  export XDG_STATE_HOME=$1/state XDG_CONFIG_HOME=$1/config
+  unset QT_QPA_PLATFORM
+}
+
 # start_especificacoes EXECUTABLE SOURCE_DIR WORK_DIR [ARGUMENT...]: creates the demo database
 # in WORK_DIR (unless E2E_DATABASE names the database to use), starts Xvfb and the program, and
 # waits until its main window is shown and has finished painting. Sets app_pid, window, win_x

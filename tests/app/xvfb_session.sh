@@ -130,6 +130,14 @@ wait_for() {
   done
 }
 
+# reporter_dialog: prints the id of the reporter's dialog ("Error occurred") on the screen,
+# nothing when none is shown.
+reporter_dialog() {
+  xdotool search --onlyvisible --name '^Error occurred$' 2>/dev/null | head -1 || true
+}
+reporter_dialog_shown() { [ -n "$(reporter_dialog)" ]; }
+reporter_dialog_gone() { [ -z "$(reporter_dialog)" ]; }
+
 # stop_app: ends the program under test (app_pid), if one runs, and forgets it.
 stop_app() {
   if [ -n "${app_pid:-}" ]; then

@@ -22,16 +22,13 @@ export ZL_PROBE_LOG_DIR=$work
 export XDG_CONFIG_HOME=$work/config
 unset QT_QPA_PLATFORM
 
-dialog_window() { xdotool search --onlyvisible --name '^Error occurred$' 2>/dev/null | head -1; }
-has_dialog() { [ -n "$(dialog_window)" ]; }
-has_no_dialog() { [ -z "$(dialog_window)" ]; }
 probe_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
 gui_thread_free() { grep -q unblocked "$work/probe.out"; }
 
 "$probe" 5000 >"$work/probe.out" 2>&1 &
 app_pid=$!
-wait_for "the freeze dialog" has_dialog
-dialog=$(dialog_window)
+wait_for "the freeze dialog" reporter_dialog_shown
+dialog=$(reporter_dialog)
 wait_for "the dialog to settle" window_is_steady "$dialog"
 screenshot "$out/freeze-dialog.png"
 if gui_thread_free; then
@@ -43,7 +40,7 @@ wait_for "the GUI thread to go on" gui_thread_free
 size=$(window_size "$dialog")
 window_origin "$dialog"
 xdotool mousemove $((win_x + ${size%x*} - 45)) $((win_y + ${size#*x} - 18)) click 1
-wait_for "the dialog to close" has_no_dialog
+wait_for "the dialog to close" reporter_dialog_gone
 wait_for "the probe to end" probe_ended
 status=0
 wait "$app_pid" || status=$?
