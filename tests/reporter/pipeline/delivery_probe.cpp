@@ -5,7 +5,9 @@
 //
 // Environment: ZL_PROBE_SMTP_PORT (the mail server's port), ZL_PROBE_ZIP_PASSWORD (the
 // archive's password), ZL_PROBE_EXTRA_FILE (a file the attached-files event adds),
-// ZL_PROBE_KEEP_FAILED (set: a failed archive is kept in the log folder).
+// ZL_PROBE_KEEP_FAILED (set: a failed archive is kept in the log folder), ZL_PROBE_WEB_PORT
+// (set: the report is uploaded by HTTP to that port of 127.0.0.1 instead of being mailed),
+// ZL_PROBE_SHOW_PROGRESS (set: the send-progress dialog is shown).
 //
 // Scenarios: "once" (one error, delivered at once), "thread" (one error delivered on its
 // own thread while the program goes on), "thread-terminate" (the same with an error filter
@@ -71,7 +73,16 @@ void setUpDelivery(bool inThread) {
   if (inThread) {
     sendFlags |= flagSet<std::uint16_t>(SendFlag::kSendInThread);
   }
+  if (*environmentText("ZL_PROBE_SHOW_PROGRESS") != '\0') {
+    sendFlags |= flagSet<std::uint16_t>(SendFlag::kShowSendDialog);
+  }
   options.SetSendFlags(sendFlags);
+  if (*environmentText("ZL_PROBE_WEB_PORT") != '\0') {
+    options.SetMailSendMode(0);
+    options.SetWebSendMode(1);
+    options.SetWebUrl("http://127.0.0.1/reports/upload");
+    options.SetWebPort(static_cast<std::uint16_t>(std::atoi(environmentText("ZL_PROBE_WEB_PORT"))));
+  }
   if (*environmentText("ZL_PROBE_KEEP_FAILED") != '\0') {
     options.SetHandlingFlags(options.HandlingFlags() |
                              flagSet<std::uint16_t>(zentralog::HandlingFlag::kKeepFailedReports));
@@ -81,6 +92,9 @@ void setUpDelivery(bool inThread) {
     if (*environmentText("ZL_PROBE_EXTRA_FILE") != '\0') {
       files.emplace_back(environmentText("ZL_PROBE_EXTRA_FILE"));
     }
+  };
+  handlers.OnCustomWebFieldsRequest = [](auto&, std::vector<std::string>& fields) {
+    fields.emplace_back("batch=42");
   };
   // Before the e-mail stage: says whether the program had gone on by then, waiting a while
   // for it when the delivery runs on its own thread.

@@ -5,8 +5,11 @@
 # attached-files event adds; with a zip password its entries are encrypted; a refused
 # delivery leaves the archive in the log folder. Delivered on its own thread, the report is
 # mailed while the program goes on, a pending action ends the program after the mail has
-# arrived, and the automatic termination rule counts the errors sent that way. No
-# temporary file of a delivery is left behind.
+# arrived, and the automatic termination rule counts the errors sent that way. Uploaded by
+# HTTP to the receiver of the tests, the archive comes with the program's web fields; with
+# the progress dialog shown, a failed upload is told in the "Error." box. No temporary file
+# of a delivery is left behind. Last, the reporter's own failure under a tracer offers its
+# crash text to the support through the mail client.
 #
 # Usage: e2e_delivery.sh PROBE SOURCE_DIR
 set -euo pipefail
@@ -15,15 +18,15 @@ top=$2
 # shellcheck source=../../app/xvfb_session.sh
 . "$top/tests/app/xvfb_session.sh"
 work=$(mktemp -d)
-peer_pid=
-stop_peer() {
-  if [ -n "$peer_pid" ]; then
-    kill "$peer_pid" 2>/dev/null || true
-    wait "$peer_pid" 2>/dev/null || true
-  fi
-  peer_pid=
+peer_pids=()
+stop_peers() {
+  local pid
+  for pid in "${peer_pids[@]}"; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
 }
-trap 'stop_peer; xvfb_stop; rm -rf "$work"' EXIT
+trap 'stop_app; stop_peers; xvfb_stop; rm -rf "$work"' EXIT
 xvfb_start
 export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
@@ -34,27 +37,61 @@ fail() {
   exit 1
 }
 
+# start_peer NAME SCRIPT ARGUMENTS...: starts a peer script of the tests; its port is in
+# $peer_port once it serves.
+start_peer() {
+  local name=$1
+  shift
+  /usr/bin/python3 "$@" >"$work/$name.port" &
+  peer_pids+=($!)
+  wait_for "the $name" test -s "$work/$name.port"
+  peer_port=$(head -1 "$work/$name.port")
+}
+
 inbox=$work/inbox
 mkdir -p "$inbox"
-/usr/bin/python3 "$top/tests/reporter/send/smtp_peer.py" plain "$inbox" >"$work/peer.port" &
-peer_pid=$!
-wait_for "the mail server" test -s "$work/peer.port"
-smtp_port=$(head -1 "$work/peer.port")
+start_peer "mail server" "$top/tests/reporter/send/smtp_peer.py" plain "$inbox"
+smtp_port=$peer_port
 
-# run_probe NAME SCENARIO [VARIABLE=VALUE...]: runs the probe with its log and its temporary
-# folder in $work/NAME and the variables set; its output is $work/NAME/out and its exit
-# status $probe_status.
-run_probe() {
+window_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
+has_window() { [ -n "$(window_named "$1")" ]; }
+has_no_window() { [ -z "$(window_named "$1")" ]; }
+
+# press_in TITLE KEY: KEY pressed in the window with that title, once it is shown.
+press_in() {
+  wait_for "the box '$1'" has_window "$1"
+  xdotool windowfocus --sync "$(window_named "$1")"
+  xdotool key "$2"
+  wait_for "the box '$1' to close" has_no_window "$1"
+}
+
+# start_probe NAME SCENARIO [VARIABLE=VALUE...]: starts the probe with its log and its
+# temporary folder in $work/NAME and the variables set; its output goes to $work/NAME/out.
+start_probe() {
   local name=$1 scenario=$2
   shift 2
   mkdir -p "$work/$name/tmp"
-  set +e
   env ZL_PROBE_LOG_DIR="$work/$name" TMPDIR="$work/$name/tmp" ZL_PROBE_SMTP_PORT="$smtp_port" \
-    "$@" "$probe" "$scenario" >"$work/$name/out" 2>&1
+    "$@" "$probe" "$scenario" >"$work/$name/out" 2>&1 &
+  app_pid=$!
+}
+
+# finish_probe NAME: waits for the probe and shows its output; its exit status is then in
+# $probe_status.
+finish_probe() {
+  set +e
+  wait "$app_pid"
   probe_status=$?
   set -e
-  echo "--- $name ($scenario): exit $probe_status"
-  cat "$work/$name/out"
+  app_pid=
+  echo "--- $1: exit $probe_status"
+  cat "$work/$1/out"
+}
+
+# run_probe NAME SCENARIO [VARIABLE=VALUE...]: start_probe and finish_probe.
+run_probe() {
+  start_probe "$@"
+  finish_probe "$1"
 }
 
 # expect_status NAME STATUS
@@ -165,6 +202,32 @@ expect_arrived 5
 expect_arrived 6
 expect_no_leftovers burst
 
+# --- Uploaded by HTTP instead: the archive with its files and the program's web field reach
+# the receiver.
+web_records=$work/web-records
+mkdir -p "$web_records"
+start_peer "web receiver" "$top/tests/reporter/web/web_peer.py" http "$web_records"
+run_probe web once ZL_PROBE_WEB_PORT="$peer_port"
+expect_status web 0
+expect_output web "last warning 0 "
+wait_for "the upload" test -f "$web_records/request-1.txt"
+cat "$web_records/request-1.txt"
+for line in "method=POST" "path=/reports/upload" "field:batch=42"; do
+  grep -qxF "$line" "$web_records/request-1.txt" || fail "the upload lacks '$line'"
+done
+grep -q "^file:.*=BugReport.zip size=[1-9][0-9]* zip=.*Screenshot.png" \
+  "$web_records/request-1.txt" || fail "the upload lacks the archive with the screenshot"
+expect_no_leftovers web
+
+# --- With the progress dialog shown, the failed upload is told in the "Error." box (without
+# it, the refused mail above ran through without a box).
+start_probe progress once ZL_PROBE_WEB_PORT="$refused_port" ZL_PROBE_SHOW_PROGRESS=1
+press_in 'Error.' Return
+finish_probe progress
+expect_status progress 0
+expect_output progress "last warning 6 HTTP error code: "
+expect_no_leftovers progress
+
 # --- The reporter's own failure under a debugger (a tracer): the question box offers the
 # crash text to the support. On yes it goes to the mail client; when the mail client cannot
 # be run the information box says so; on no nothing is sent. The program goes on each time.
@@ -173,18 +236,6 @@ cp "$probe" "$work/bin/delivery_probe"
 crash_file=$work/bin/delivery_probe.log
 printf '#!/bin/sh\nprintf "%%s\\n" "$@" >"%s"\n' "$work/mailed" >"$work/mailer/xdg-email"
 chmod +x "$work/mailer/xdg-email"
-window_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
-has_window() { [ -n "$(window_named "$1")" ]; }
-has_no_window() { [ -z "$(window_named "$1")" ]; }
-
-# press_in TITLE KEY: KEY pressed in the window with that title, once it is shown.
-press_in() {
-  wait_for "the box '$1'" has_window "$1"
-  xdotool windowfocus --sync "$(window_named "$1")"
-  xdotool key "$2"
-  wait_for "the box '$1' to close" has_no_window "$1"
-}
-
 # answer_internal_failure NAME PATH KEY: runs the probe's internal failure under strace with
 # PATH, answers the question box with KEY and closes the information box when one follows
 # (with no mail client on PATH).
@@ -200,13 +251,7 @@ answer_internal_failure() {
   if [ "$path" = "$work/no-mailer" ]; then
     press_in 'Information' Return
   fi
-  set +e
-  wait "$app_pid"
-  probe_status=$?
-  set -e
-  app_pid=
-  echo "--- $name: exit $probe_status"
-  cat "$work/$name/out"
+  finish_probe "$name"
   expect_status "$name" 0
   expect_output "$name" "went on"
   grep -q "^Section   : Probe step" "$crash_file" || fail "$name wrote no crash text"
