@@ -83,12 +83,10 @@ std::optional<ZentraOptionsBlock> parseSectionBlock(std::span<const std::uint8_t
     block.optionsStream = std::move(*options);
     block.passwordCheck = reader.getU32();
     if (parts == BlockParts::kWithDebugData) {
-      const auto debug = unpackZlib(reader.getBytes(reader.remaining()));
-      if (!debug) {
+      block.debugData = unpackZlibCounted(reader.getBytes(reader.remaining()));
+      if (!block.debugData) {
         return std::nullopt;
       }
-      OptionsStreamReader debugReader(*debug);
-      block.debugData = readDebugData(debugReader);
     }
     return block;
   } catch (const StreamTruncated&) {

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <new>
 
 namespace zentralog {
@@ -11,49 +12,121 @@ namespace {
 
 // zlib counts in 32-bit units; feed it at most this much at a time.
 constexpr std::size_t kChunk = 1U << 30;
+// A stream whose length is known grows by at most this much at a time, so that a damaged
+// length costs no more than the bytes the stream really holds.
+constexpr std::size_t kKnownLengthStep = 1U << 20;
 
 uInt chunkOf(std::size_t size) {
   return static_cast<uInt>(std::min(size, kChunk));
 }
 
+// One zlib stream over a whole buffer, unpacked piece by piece.
+class Inflater final {
+ public:
+  explicit Inflater(std::span<const std::uint8_t> packed) : packed_(packed) {
+    status_ = inflateInit(&stream_) == Z_OK ? Z_OK : Z_STREAM_ERROR;
+    initialised_ = status_ == Z_OK;
+  }
+  ~Inflater() {
+    if (initialised_) {
+      inflateEnd(&stream_);
+    }
+  }
+  Inflater(const Inflater&) = delete;
+  Inflater& operator=(const Inflater&) = delete;
+
+  // Unpacks into `out` until it is full or the stream ends or fails; the count of bytes
+  // written.
+  std::size_t fill(std::span<std::uint8_t> out) {
+    std::size_t produced = 0;
+    while (produced < out.size() && status_ == Z_OK) {
+      stream_.next_out = out.data() + produced;
+      stream_.avail_out = chunkOf(out.size() - produced);
+      stream_.next_in = const_cast<Bytef*>(packed_.data() + inputUsed_);
+      stream_.avail_in = chunkOf(packed_.size() - inputUsed_);
+      const uInt inputOffered = stream_.avail_in;
+      const uInt outputOffered = stream_.avail_out;
+      status_ = inflate(&stream_, Z_NO_FLUSH);
+      const std::size_t inputTaken = inputOffered - stream_.avail_in;
+      const std::size_t outputMade = outputOffered - stream_.avail_out;
+      inputUsed_ += inputTaken;
+      produced += outputMade;
+      // Without progress there is no more input: the stream ends early. Otherwise more room
+      // or more input is on its way.
+      if (status_ == Z_BUF_ERROR && (inputTaken != 0 || outputMade != 0) &&
+          inputUsed_ != packed_.size()) {
+        status_ = Z_OK;
+      }
+    }
+    return produced;
+  }
+
+  // More output may follow.
+  bool running() const { return status_ == Z_OK; }
+  // The stream ended where the buffer does.
+  bool endedExactly() const { return status_ == Z_STREAM_END && inputUsed_ == packed_.size(); }
+
+ private:
+  std::span<const std::uint8_t> packed_;
+  z_stream stream_{};
+  std::size_t inputUsed_ = 0;
+  int status_ = Z_OK;
+  bool initialised_ = false;
+};
+
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> unpackZlib(std::span<const std::uint8_t> packed,
                                                     std::size_t limit) {
-  z_stream stream{};
-  if (inflateInit(&stream) != Z_OK) {
-    return std::nullopt;
-  }
+  Inflater inflater(packed);
   std::vector<std::uint8_t> out;
-  std::size_t inputUsed = 0;
-  int status = Z_OK;
-  while (status == Z_OK) {
-    if (out.size() >= limit) {
-      break;
-    }
+  while (inflater.running() && out.size() < limit) {
     const std::size_t produced = out.size();
     out.resize(std::min(limit, std::max<std::size_t>(4096, produced * 2)));
-    stream.next_out = out.data() + produced;
-    stream.avail_out = chunkOf(out.size() - produced);
-    stream.next_in = const_cast<Bytef*>(packed.data() + inputUsed);
-    stream.avail_in = chunkOf(packed.size() - inputUsed);
-    const uInt inputOffered = stream.avail_in;
-    const uInt outputOffered = stream.avail_out;
-    status = inflate(&stream, Z_NO_FLUSH);
-    inputUsed += inputOffered - stream.avail_in;
-    out.resize(produced + (outputOffered - stream.avail_out));
-    if (status == Z_BUF_ERROR && inputUsed == packed.size()) {
-      break;  // the input ended before the stream did
-    }
-    if (status == Z_BUF_ERROR) {
-      status = Z_OK;  // more room or more input is on its way
-    }
+    out.resize(produced + inflater.fill(std::span(out).subspan(produced)));
   }
-  inflateEnd(&stream);
-  if (status != Z_STREAM_END || inputUsed != packed.size()) {
+  if (!inflater.endedExactly()) {
     return std::nullopt;
   }
   return out;
+}
+
+std::optional<std::vector<std::uint8_t>> unpackZlibCounted(std::span<const std::uint8_t> packed,
+                                                           std::size_t limit) {
+  Inflater inflater(packed);
+  std::array<std::uint8_t, 4> head{};
+  if (inflater.fill(head) != head.size()) {
+    return std::nullopt;
+  }
+  const std::size_t length = static_cast<std::size_t>(head[0]) | std::size_t{head[1]} << 8 |
+                             std::size_t{head[2]} << 16 | std::size_t{head[3]} << 24;
+  if (limit < head.size() || length > limit - head.size()) {
+    return std::nullopt;
+  }
+  // Unpacked in place: no copy on growth and none of the counted bytes afterwards.
+  std::vector<std::uint8_t> counted;
+  counted.reserve(length);
+  while (counted.size() < length) {
+    const std::size_t produced = counted.size();
+    counted.resize(std::min(length, produced + kKnownLengthStep));
+    const std::size_t made = inflater.fill(std::span(counted).subspan(produced));
+    if (made != counted.size() - produced) {
+      return std::nullopt;
+    }
+  }
+  // What follows the counted bytes is checked, not kept.
+  std::size_t total = head.size() + length;
+  std::array<std::uint8_t, 16 * 1024> rest;
+  while (inflater.running()) {
+    if (total >= limit) {
+      return std::nullopt;
+    }
+    total += inflater.fill(std::span(rest).first(std::min(rest.size(), limit - total)));
+  }
+  if (!inflater.endedExactly()) {
+    return std::nullopt;
+  }
+  return counted;
 }
 
 std::vector<std::uint8_t> packZlib(std::span<const std::uint8_t> data) {
