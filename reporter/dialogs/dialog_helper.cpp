@@ -13,6 +13,7 @@
 #include "reporter/dialogs/detailed_dialog.h"
 #include "reporter/dialogs/dialog_fonts.h"
 #include "reporter/dialogs/dialog_peer.h"
+#include "reporter/dialogs/dialog_warm_up.h"
 #include "reporter/dialogs/message_box.h"
 #include "reporter/dialogs/request_dialog.h"
 #include "reporter/dialogs/send_progress_dialog.h"
@@ -135,6 +136,7 @@ int runDialogHelper(int argc, char** argv) {
   QApplication application(qtArgc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   registerDialogFontSubstitutes();
+  warmUpDialogs();
   TDialogChannel channel(*fd);
   TDialogFrame frame;
   if (channel.receive(frame, std::chrono::milliseconds(-1)) != TReceiveStatus::kFrame ||
