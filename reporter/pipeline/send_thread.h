@@ -42,7 +42,8 @@ std::exception_ptr holdCaughtException(const ExceptionObject& exception);
 // until it ends), delivers the report, removes the screenshot's file, applies the automatic
 // termination rule, frees the call stack and carries out a pending after-error action. The
 // delivery's events run on that thread: the capturing thread has gone on by then, so they
-// cannot be posted to it. False when no thread could be made.
+// cannot be posted to it. The program's exit waits for the deliveries still running (unless
+// it exits from a handling). False when no thread could be made.
 bool startSendThread(const std::shared_ptr<TSendThreadDuties>& duties);
 
 // The duties after a delivery, on the calling thread (the delivery thread's, or the

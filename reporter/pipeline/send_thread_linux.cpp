@@ -2,6 +2,8 @@
 
 #include <sys/resource.h>
 
+#include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -27,6 +29,49 @@ const void* objectOf(const std::exception_ptr& held) {
   const void* object = nullptr;
   std::memcpy(&object, &held, sizeof(object));
   return object;
+}
+
+// The delivery threads that have not ended yet.
+struct PendingSends {
+  std::mutex lock;
+  std::condition_variable ended;
+  int count = 0;
+};
+
+PendingSends& pendingSends() {
+  static PendingSends state;
+  return state;
+}
+
+// At the program's exit: waits for the deliveries still running, so that their reports are
+// not lost and the process is not torn down under them. Not on a thread that runs a handling,
+// which may hold the handling lock that a delivery thread needs.
+void waitForPendingSends() {
+  if (isHandlingThread()) {
+    return;
+  }
+  PendingSends& pending = pendingSends();
+  std::unique_lock<std::mutex> guard(pending.lock);
+  pending.ended.wait(guard, [&pending] { return pending.count == 0; });
+}
+
+void sendStarted() {
+  PendingSends& pending = pendingSends();
+  const std::lock_guard<std::mutex> guard(pending.lock);
+  // Registered after the state it waits on was made, so that it runs before that state
+  // is destroyed at exit.
+  static const bool registered = std::atexit(&waitForPendingSends) == 0;
+  static_cast<void>(registered);
+  ++pending.count;
+}
+
+void sendEnded() {
+  PendingSends& pending = pendingSends();
+  {
+    const std::lock_guard<std::mutex> guard(pending.lock);
+    --pending.count;
+  }
+  pending.ended.notify_all();
 }
 
 }  // namespace
@@ -58,19 +103,25 @@ void carryOutSendDuties(TSendThreadDuties& duties) {
 
 bool startSendThread(const std::shared_ptr<TSendThreadDuties>& duties) {
   const ScopedReporterThreadCreation reporterThread;
+  sendStarted();
   try {
-    std::thread([owned = duties] {
+    std::thread([owned = duties]() mutable {
       // Refused without the right to raise priorities: the thread then keeps its own.
       setpriority(PRIO_PROCESS, static_cast<id_t>(platform::currentThreadId()), -19);
-      const ScopedHandling handling;
-      const std::lock_guard<std::recursive_mutex> guard(handlingLock());
-      try {
-        carryOutSendDuties(*owned);
-      } catch (...) {
-        ReportInternalFailure("TSendThread");
+      {
+        const ScopedHandling handling;
+        const std::lock_guard<std::recursive_mutex> guard(handlingLock());
+        try {
+          carryOutSendDuties(*owned);
+        } catch (...) {
+          ReportInternalFailure("TSendThread");
+        }
+        owned.reset();
       }
+      sendEnded();
     }).detach();
   } catch (const std::system_error&) {
+    sendEnded();
     return false;
   }
   return true;

@@ -167,14 +167,14 @@ int main(int argc, char** argv) {
       // The second error waits for the first delivery, which holds the handling lock.
       reportAndGoOn("Probe failure to be mailed again.");
     }
-    // A delivery on its own thread ends the program itself when an action is pending;
-    // otherwise the program ends once that delivery has given the handling lock back.
-    QTimer::singleShot(200, &window, [] {
-      const std::lock_guard<std::recursive_mutex> guard(zentralog::handlingLock());
-      std::printf("ended normally\n");
-      std::fflush(stdout);
-      QApplication::quit();
-    });
+    // The program ends at once: its exit waits for a delivery on its own thread, which ends
+    // the program itself when an action is pending.
+    std::printf("ending\n");
+    std::fflush(stdout);
+    QApplication::quit();
   });
-  return QApplication::exec();
+  const int status = QApplication::exec();
+  std::printf("leaving main\n");
+  std::fflush(stdout);
+  return status;
 }

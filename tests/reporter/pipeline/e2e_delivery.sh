@@ -174,11 +174,13 @@ expect_arrived() {
 }
 
 # --- On its own thread: the mail stage starts only after the program has gone on, the
-# screenshot still travels, and the program ends normally once the delivery is done.
+# screenshot still travels, and the program, which ends at once, waits at its exit for the
+# delivery to be done.
 run_probe thread thread
 expect_status thread 0
 expect_output thread "mail stage starts, program went on: yes"
-expect_output thread "ended normally"
+expect_output thread "leaving main"
+expect_arrived 3
 expect_in_message 3 "  png Screenshot.png: 1280x900"
 expect_no_leftovers thread
 
@@ -187,9 +189,6 @@ run_probe terminate thread-terminate
 expect_status terminate 1
 expect_output terminate "went on"
 expect_output terminate "mail stage starts, program went on: yes"
-if grep -q "ended normally" "$work/terminate/out"; then
-  fail "the program was not ended by the pending action"
-fi
 expect_arrived 4
 expect_no_leftovers terminate
 
