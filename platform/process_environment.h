@@ -4,6 +4,7 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -24,6 +25,14 @@ namespace platform {
 // threads reading the environment at the same time when `name` is reserved or already
 // set. False when the C library fails (out of memory).
 [[nodiscard]] bool setEnvironmentVariable(const char* name, const std::string& value);
+
+// The environment to give a program that this process starts (posix_spawn, execve): every
+// "NAME=value" entry of the process's environment except those longer than the system lets
+// a new program take, which would make the start fail with E2BIG (a long report text
+// published in a variable, for instance). The pointers point into the live environment and
+// stay valid until a variable is removed; the list ends with a null pointer. Allocates, so
+// a child of fork must be given a list built before the fork.
+std::vector<char*> childEnvironment();
 
 }  // namespace platform
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/process_environment.h"
 #include "reporter/capture/capture_activity.h"
 #include "reporter/config/zentra_module_options.h"
 #include "reporter/pipeline/reporter_startup_facts.h"
@@ -29,13 +30,14 @@ void restartProgram() {
   }
   argv.push_back(nullptr);
   const char* folder = facts.startupFolder.c_str();
+  std::vector<char*> environment = platform::childEnvironment();
   const pid_t child = fork();
   if (child == 0) {
     setsid();
     if (*folder != '\0' && chdir(folder) != 0) {
       _exit(127);
     }
-    execv("/proc/self/exe", argv.data());
+    execve("/proc/self/exe", argv.data(), environment.data());
     _exit(127);
   }
 }

@@ -5,12 +5,11 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/process_environment.h"
 #include "reporter/config/environment_expansion.h"
 #include "reporter/send/delivery_failures.h"
 #include "reporter/send/mail_client.h"
 #include "reporter/send/mail_texts.h"
-
-extern char** environ;
 
 namespace zentralog {
 
@@ -31,7 +30,8 @@ TRunResult runAndWait(const std::vector<std::string>& arguments) {
   argv.push_back(nullptr);
   TRunResult result;
   pid_t pid = -1;
-  result.error = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
+  result.error = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(),
+                              platform::childEnvironment().data());
   if (result.error != 0) {
     return result;
   }

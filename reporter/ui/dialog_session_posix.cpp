@@ -13,9 +13,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/process_environment.h"
 #include "reporter/ui/dialog_wire.h"
-
-extern char** environ;
 
 namespace zentralog {
 
@@ -103,8 +102,8 @@ bool TDialogProcess::spawn() {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, ends[1], kHelperFd);
-  const int failed =
-      posix_spawn(&pid_, helper.c_str(), &actions, nullptr, arguments.data(), environ);
+  const int failed = posix_spawn(&pid_, helper.c_str(), &actions, nullptr, arguments.data(),
+                                 platform::childEnvironment().data());
   posix_spawn_file_actions_destroy(&actions);
   close(ends[1]);
   if (failed != 0) {

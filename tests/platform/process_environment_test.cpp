@@ -2,9 +2,12 @@
 #include "platform/process_environment.h"
 
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -44,6 +47,47 @@ TEST(ProcessEnvironment, ReservedNamesAreSetWithoutMovingTheEnvironment) {
   EXPECT_EQ(torn.load(), 0);
   EXPECT_STREQ(std::getenv("ZL_TEST_FIRST"), "200");
   EXPECT_EQ(std::strlen(std::getenv("ZL_TEST_THIRD")), 200000U);
+}
+
+// Runs `script` with /bin/sh in the environment `environment`: the exit code, or the error
+// of a start that failed, negated.
+int runShell(const std::string& script, char** environment) {
+  const char* argv[] = {"/bin/sh", "-c", script.c_str(), nullptr};
+  pid_t pid = -1;
+  const int error =
+      posix_spawn(&pid, argv[0], nullptr, nullptr, const_cast<char**>(argv), environment);
+  if (error != 0) {
+    return -error;
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+
+// An entry longer than a new program may take (a long report text in a variable) is left
+// out of a child's environment, so that the child still starts; the one just short of the
+// limit and the others are passed on.
+TEST(ProcessEnvironment, ChildEnvironmentLeavesOutEntriesNoProgramCanTake) {
+  const std::size_t limit = 32 * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  const std::string name = "ZL_TEST_EDGE";
+  ASSERT_TRUE(platform::setEnvironmentVariable("ZL_TEST_SHORT", "kept"));
+  const struct {
+    std::size_t entryLength;  // of "NAME=value", without its NUL
+    bool passedOn;
+  } cases[] = {{limit - 1, true}, {limit, false}};
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.entryLength);
+    const std::size_t valueLength = test.entryLength - name.size() - 1;
+    ASSERT_TRUE(platform::setEnvironmentVariable(name.c_str(), std::string(valueLength, 'r')));
+    const std::string expected = test.passedOn ? std::to_string(valueLength) : "0";
+    const std::string script =
+        "test \"$ZL_TEST_SHORT\" = kept && test \"${#" + name + "}\" = " + expected;
+    EXPECT_EQ(runShell(script, platform::childEnvironment().data()), 0);
+    if (!test.passedOn) {
+      EXPECT_EQ(runShell(script, environ), -E2BIG);
+    }
+  }
 }
 
 }  // namespace
