@@ -94,6 +94,27 @@ _Unwind_Reason_Code judgeFrame(_Unwind_Context* context, void* argument) {
   return _URC_NO_REASON;
 }
 
+// Calls `visit(record)` with each frame record (saved frame pointer, then return address)
+// of the frame-pointer chain from `framePointer`, as long as it stays inside
+// [stackPosition, stackTop), climbs, and `visit` returns true.
+template <typename Visit>
+void walkFrameRecords(uintptr_t stackPosition, uintptr_t framePointer, uintptr_t stackTop,
+                      Visit visit) {
+  constexpr int kMaxLinks = 256;
+  uintptr_t frame = framePointer;
+  for (int i = 0; i < kMaxLinks; ++i) {
+    if (frame < stackPosition || frame % sizeof(uintptr_t) != 0 ||
+        frame + 2 * sizeof(uintptr_t) > stackTop) {
+      return;
+    }
+    const auto* link = reinterpret_cast<const uintptr_t*>(frame);
+    if (!visit(link) || link[0] <= frame) {
+      return;
+    }
+    frame = link[0];
+  }
+}
+
 }  // namespace
 
 HandlerVerdict IsHandledByApplication(const ThrownException& thrown, uintptr_t address,
@@ -117,25 +138,32 @@ HandlerVerdict IsHandledByApplication(const ThrownException& thrown, uintptr_t a
 }
 
 uintptr_t handlerAnchor(uintptr_t stackPosition, uintptr_t framePointer, uintptr_t stackTop) {
-  constexpr int kMaxLinks = 256;
   uintptr_t digest = stackPosition;
   if (stackPosition == 0) {
     return digest;
   }
-  uintptr_t frame = framePointer;
-  for (int i = 0; i < kMaxLinks; ++i) {
-    if (frame < stackPosition || frame % sizeof(uintptr_t) != 0 ||
-        frame + 2 * sizeof(uintptr_t) > stackTop) {
-      break;
-    }
-    const auto* link = reinterpret_cast<const uintptr_t*>(frame);
-    digest = (digest ^ link[1]) * 0x100000001b3ULL + static_cast<uintptr_t>(i);
-    if (link[0] <= frame) {
-      break;
-    }
-    frame = link[0];
-  }
+  uintptr_t index = 0;
+  walkFrameRecords(stackPosition, framePointer, stackTop, [&](const uintptr_t* link) {
+    digest = (digest ^ link[1]) * 0x100000001b3ULL + index++;
+    return true;
+  });
   return digest;
+}
+
+uintptr_t frameRecordAtOrAbove(uintptr_t position, uintptr_t stackPosition, uintptr_t framePointer,
+                               uintptr_t stackTop) {
+  uintptr_t found = 0;
+  if (stackPosition == 0) {
+    return found;
+  }
+  walkFrameRecords(stackPosition, framePointer, stackTop, [&](const uintptr_t* link) {
+    const auto record = reinterpret_cast<uintptr_t>(link);
+    if (record >= position) {
+      found = record;
+    }
+    return found == 0;
+  });
+  return found;
 }
 
 VerdictCache& verdictCache() {
@@ -147,6 +175,8 @@ VerdictCache& verdictCache() {
 HandlerVerdict judgeHandlerFrame(const ThrownException& thrown, _Unwind_Context* context) {
   g_judgements.fetch_add(1, std::memory_order_relaxed);
   HandlerVerdict verdict;
+  // The unwinder's frame address of a frame is its stack pointer at the call it made.
+  verdict.handlerFrame = _Unwind_GetCFA(context);
   const auto* lsda = static_cast<const uint8_t*>(_Unwind_GetLanguageSpecificData(context));
   const uintptr_t regionStart = _Unwind_GetRegionStart(context);
   LsdaFrameVerdict answer = LsdaFrameVerdict::kUnreadable;

@@ -33,12 +33,18 @@ HandlerVerdict IsHandledByApplication(const ThrownException& thrown, uintptr_t a
 // `stackPosition` of 0 (unknown) no chain is read. Signal-safe.
 uintptr_t handlerAnchor(uintptr_t stackPosition, uintptr_t framePointer, uintptr_t stackTop);
 
+// The lowest frame record (saved frame pointer, then return address) at or above
+// `position` on the frame-pointer chain that handlerAnchor follows; 0 when the chain ends
+// below it. Signal-safe.
+uintptr_t frameRecordAtOrAbove(uintptr_t position, uintptr_t stackPosition, uintptr_t framePointer,
+                               uintptr_t stackTop);
+
 // The verdict on `thrown` when the unwinder's search phase found its handler in the frame
 // at `context`, judged from that frame alone: not handled when the frame would terminate
 // (a `noexcept` frame, an exception specification that rejects the type), when it is the
 // thread body guard's catch-all (catch kind 2) or lies in a result-code boundary (catch
-// kind 1); otherwise handled, with the kind of the catching clause. Reads the frame's
-// exception table only; takes no lock.
+// kind 1); otherwise handled, with the kind of the catching clause. The verdict's handler
+// frame is that frame's. Reads the frame's exception table only; takes no lock.
 HandlerVerdict judgeHandlerFrame(const ThrownException& thrown, _Unwind_Context* context);
 
 // The process's verdict cache.

@@ -32,6 +32,10 @@ struct HandlerVerdict {
   // process starts up or shuts down.
   uint32_t catchingFrames = 0;
   HandlerFrameKind firstKind = HandlerFrameKind::kNone;
+  // The stack position of the frame that takes the exception (its stack pointer at the
+  // call the exception came out of): the frames below it are unwound before its handler
+  // runs, the frames from there up stay in place while it runs. 0 when not known.
+  uintptr_t handlerFrame = 0;
 };
 
 }  // namespace zentralog

@@ -105,6 +105,21 @@ void reportUnhandled(CaptureThreadState& state, const PendingRaise& raise,
   deliverCapturedException(captured);
 }
 
+// The frames that the handler of a raise with `verdict` leaves in place, recognised by the
+// first frame record among them; none when the verdict does not know its handler's frame
+// or no frame record lies above it.
+KeptFrames keptFrames(const HandlerVerdict& verdict, uintptr_t stackPosition,
+                      uintptr_t framePointer, uintptr_t stackTop) {
+  const uintptr_t record =
+      verdict.handlerFrame == 0
+          ? 0
+          : frameRecordAtOrAbove(verdict.handlerFrame, stackPosition, framePointer, stackTop);
+  if (record == 0) {
+    return {};
+  }
+  return {verdict.handlerFrame, record, reinterpret_cast<const uintptr_t*>(record)[1]};
+}
+
 // Does the raise's bookkeeping (last raised, the stack copy, the listener) and settles
 // its verdict from the cache, or by a walk while the process starts up or shuts down.
 // Otherwise leaves the verdict to the raise's search phase.
@@ -132,18 +147,26 @@ void runRaiseCheck(CaptureThreadState& state, const _Unwind_Exception* header,
     stackPosition = 0;
   }
   const int32_t threadId = platform::currentThreadId();
-  raiseStackCopy().capture(stackPosition, state.stackTop, threadId, origin.address);
-  announceCheckedRaise(threadId);
-
   const uintptr_t anchor = handlerAnchor(stackPosition, origin.framePointer, state.stackTop);
   const PendingRaise raise{
       thrown, origin, stackPosition, threadId,
       VerdictKey{thrown.type, origin.address, anchor, isInitialisationOrFinalisation()}};
   HandlerVerdict verdict;
+  bool settled = true;
   if (raise.key.startupOrShutdown) {
     // Every catching frame is counted then, which the search phase does not do.
     verdict = IsHandledByApplication(thrown, origin.address, anchor);
-  } else if (!verdictCache().lookup(raise.key, verdict)) {
+  } else {
+    settled = verdictCache().lookup(raise.key, verdict);
+  }
+  // A cached verdict knows the frame that takes the exception on this call path: the frames
+  // from there up stay in place for the handler, which reads them from the stack.
+  raiseStackCopy().capture(
+      stackPosition, state.stackTop, threadId, origin.address,
+      settled ? keptFrames(verdict, stackPosition, origin.framePointer, state.stackTop)
+              : KeptFrames{});
+  announceCheckedRaise(threadId);
+  if (!settled) {
     t_watched = {header, raise};
     return;
   }

@@ -38,7 +38,8 @@ void noteLibraryRaise(void* object, uintptr_t returnAddress, const RaisingRegist
 // code that called the unwinder, used when no library raise or fault was recorded first
 // (`std::rethrow_exception`). Skips the check when capture is inactive, for a foreign
 // exception, while a check already runs on this thread, and for exceptions descending
-// from a class named "EAbort". Records the raise and copies the stack; a verdict in the
+// from a class named "EAbort". Records the raise and copies the stack (with a cached
+// verdict, only the frames that the unwinding removes, raise_stack_copy.h); a verdict in the
 // cache (or, while the process starts up or shuts down, a walk of the frames) settles the
 // raise at once, else the raise's own search phase settles it (judgeSearchHandler,
 // finishUnwinderRaise). Preserves errno. Runs on the raising thread, for a fault inside

@@ -19,6 +19,15 @@ struct RaiseStackCopyInfo {
   size_t size = 0;
 };
 
+// The frames of a raise that stay in place while its handler runs: those from `position`
+// up. The frame record at `record` among them (saved frame pointer, then return address)
+// holds `returnAddress` for as long as they do.
+struct KeptFrames {
+  uintptr_t position = 0;
+  uintptr_t record = 0;
+  uintptr_t returnAddress = 0;
+};
+
 // One buffer of kCapacity bytes, filled at each raise and guarded by its own lock, so it
 // always holds the stack of a single raise. Thread-safe; not for signal handlers.
 class RaiseStackCopy final {
@@ -29,17 +38,28 @@ class RaiseStackCopy final {
   RaiseStackCopy(const RaiseStackCopy&) = delete;
   RaiseStackCopy& operator=(const RaiseStackCopy&) = delete;
 
-  // Copies the calling thread's stack from `from` towards `stackTop`, at most kCapacity
+  // Takes the calling thread's stack from `from` towards `stackTop`, at most kCapacity
   // bytes. `from` must lie in the calling thread's live stack; otherwise (or when
-  // `stackTop` is 0) the copy is recorded with size 0.
-  void capture(uintptr_t from, uintptr_t stackTop, int32_t threadId, uintptr_t raiseAddress);
+  // `stackTop` is 0) the copy is recorded with size 0. When `kept` lies above `from` in
+  // that range, only the bytes below its position are copied now: read() takes the rest
+  // from the stack itself.
+  void capture(uintptr_t from, uintptr_t stackTop, int32_t threadId, uintptr_t raiseAddress,
+               const KeptFrames& kept = {});
 
-  // Copies the held bytes into `out` (as many as fit) and returns what they describe.
+  // Copies the held bytes into `out` (as many as fit) and returns what they describe. The
+  // frames kept in place at the capture are read from the stack when the calling thread is
+  // the raising one and runs below them while they are still there (inside the handler);
+  // otherwise the copy ends where they begin.
   RaiseStackCopyInfo read(std::span<std::byte> out) const;
 
  private:
+  bool keptFramesInPlace() const;
+
   mutable std::mutex mutex_;
   RaiseStackCopyInfo info_;
+  // Bytes of `buffer_` copied at the capture; `info_.size` goes on into `kept_`.
+  size_t copied_ = 0;
+  KeptFrames kept_;
   std::byte buffer_[kCapacity];
 };
 

@@ -5,11 +5,13 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -473,6 +475,58 @@ TEST_F(RaiseCheckTest, VerdictCacheTellsCallPathsApart) {
   const uint64_t walks = handlerJudgements();
   raiseAndCatchDeeper(raiseFromSite<20>);
   EXPECT_EQ(handlerJudgements(), walks + 1);
+}
+
+bool holdsWord(std::span<const std::byte> bytes, uint64_t word) {
+  return memmem(bytes.data(), bytes.size(), &word, sizeof word) != nullptr;
+}
+
+// Raises `raises` times from one call site, the raises after the first with their verdict
+// cached, and reads the raise stack copy into `out` in each catch block: on this thread, or
+// on another one while the catching frame waits. What the last read gave.
+[[gnu::noipa]] RaiseStackCopyInfo readCopyWhileCaught(int raises, std::span<std::byte> out,
+                                                      bool fromAnotherThread) {
+  RaiseStackCopyInfo info;
+  for (int i = 0; i < raises; ++i) {
+    try {
+      raiseRuntimeError();
+    } catch (const std::runtime_error&) {
+      if (fromAnotherThread) {
+        std::thread([&info, out] { info = raiseStackCopy().read(out); }).join();
+      } else {
+        info = raiseStackCopy().read(out);
+      }
+    }
+  }
+  return info;
+}
+
+// The frames from the catching one up are not copied at a raise with a cached verdict:
+// they are still in place when the handler reads the copy, and only then.
+TEST_F(RaiseCheckTest, RaiseStackCopyReadInTheHandlerHoldsTheStackUpToItsTop) {
+  static std::byte copy[RaiseStackCopy::kCapacity];
+  // Held by this frame, above the catching one.
+  const auto aboveTheHandler = reinterpret_cast<uint64_t>(__builtin_return_address(0));
+  const uintptr_t stackTop = currentCaptureThreadState().stackTop;
+  for (const int raises : {1, 2}) {
+    SCOPED_TRACE(raises == 1 ? "judged by the search" : "cached verdict");
+    verdictCache().clear();
+    const uint64_t before = handlerJudgements();
+    const RaiseStackCopyInfo info = readCopyWhileCaught(raises, copy, false);
+    ASSERT_EQ(handlerJudgements() - before, 1U);
+    EXPECT_EQ(info.size, std::min(stackTop - info.stackAddress, RaiseStackCopy::kCapacity));
+    EXPECT_TRUE(holdsWord(std::span(copy, info.size), kStackMarker));
+    EXPECT_TRUE(holdsWord(std::span(copy, info.size), aboveTheHandler));
+  }
+  // Elsewhere the stack above the catching frame is not the raise's: only what was
+  // copied at the raise is read, the unwound frames with the raising one.
+  const RaiseStackCopyInfo fromAnotherThread = readCopyWhileCaught(2, copy, true);
+  const RaiseStackCopyInfo afterTheHandler = raiseStackCopy().read(copy);
+  for (const RaiseStackCopyInfo& info : {fromAnotherThread, afterTheHandler}) {
+    EXPECT_LT(info.size, stackTop - info.stackAddress);
+    EXPECT_TRUE(holdsWord(std::span(copy, info.size), kStackMarker));
+    EXPECT_FALSE(holdsWord(std::span(copy, info.size), aboveTheHandler));
+  }
 }
 
 [[gnu::noinline]] void raiseAndCatchInTwoFrames(void (*raise)()) {

@@ -2,13 +2,16 @@
 // while `main` runs and while it shuts down, as the scenario named by the environment
 // variable ZL_CAUGHT_SCENARIO says. Every exception that reaches the reporter's
 // notification events is printed on standard output and handed back.
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
+#include "reporter/callstack/zentra_stack_list.h"
 #include "reporter/config/current_options.h"
 #include "reporter/config/option_flags.h"
 #include "reporter/pipeline/zentra_log_events.h"
@@ -74,6 +77,18 @@ void printEvent(const char* event, zentralog::TZentraExceptionRecord& record, bo
   handle = false;
 }
 
+// Prints whether the call stack of `record` goes from the raising function up to `main`.
+void printStackEnds(const zentralog::TZentraExceptionRecord& record) {
+  bool raise = false;
+  bool main = false;
+  for (std::size_t i = 0; record.callStack != nullptr && i < record.callStack->size(); ++i) {
+    const std::string& procedure = (*record.callStack)[i].procedureName;
+    raise = raise || procedure.find("raiseProbeFailure") != std::string::npos;
+    main = main || procedure == "main";
+  }
+  std::printf("stack names the raise %d and main %d\n", raise, main);
+}
+
 // Runs the start-up scenarios from the program's static initialisation and the shut-down
 // ones from its static destruction.
 class PhaseScenarios final {
@@ -85,6 +100,9 @@ class PhaseScenarios final {
     };
     handlers.OnHandledExceptionNotify = [](auto& record, bool& handle) {
       printEvent("reported handled", record, handle);
+      if (isScenario("handled-from-one-place")) {
+        printStackEnds(record);
+      }
     };
     if (isScenario("startup-one-frame")) {
       catchOnce("while starting up");
@@ -130,6 +148,14 @@ int main() {
     reportHandledExceptions();
     catchOnce("handled by the program");
     catchOnce("handled again");
+  }
+  if (isScenario("handled-from-one-place")) {
+    reportHandledExceptions();
+    // The second raise finds the verdict of the first in the cache.
+    const volatile int raises = 2;
+    for (int raise = 0; raise < raises; ++raise) {
+      catchOnce("from one place");
+    }
   }
   if (isScenario("handled-rethrown")) {
     reportHandledExceptions();

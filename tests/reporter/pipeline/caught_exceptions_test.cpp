@@ -49,6 +49,13 @@ TEST(CaughtExceptions, HandledExceptionsAreReportedWhenTheirCatchEnds) {
       {"handled",
        "reported handled handled by the program (0 in flight)\n"
        "reported handled handled again (0 in flight)\n"},
+      // The stack of the raise, from the raising frame to the top of the stack, also when
+      // the verdict of the raise is cached.
+      {"handled-from-one-place",
+       "reported handled from one place (0 in flight)\n"
+       "stack names the raise 1 and main 1\n"
+       "reported handled from one place (0 in flight)\n"
+       "stack names the raise 1 and main 1\n"},
       {"handled-rethrown", "reported handled rethrown once (0 in flight)\n"},
       {"handled-abort", ""},
   });
