@@ -2,8 +2,12 @@
 // private Xvfb display, against the same program built without the reporter, on the same
 // demo database in the same run.
 //
-// Ratio and goal:
-//   BM_Startup_WithReporter / BM_Startup_WithoutReporter   <= 1.10 (wall time to the window)
+// Ratios and goals (wall time to the window):
+//   BM_Startup_WithReporter / BM_Startup_WithoutReporter              <= 1.10
+//   BM_Startup_WithEveryStartupOption / BM_Startup_WithoutReporter    <= 1.10
+// The second runs a copy of the program whose options switch on what the shipped program can
+// switch on at start-up: the freeze watcher, and leak detection with its switches that act
+// while the program runs (the one that frees the leaked blocks acts only at its end).
 //
 // Each iteration starts the program, waits for the X server to map a window of that process,
 // then ends it with SIGTERM (it closes as its "Sair" button does) and checks that it ended
@@ -77,6 +81,7 @@ class StartupStage {
     return stage;
   }
   const std::string& error() const { return error_; }
+  const std::string& everyOptionProgram() const { return everyOptionProgram_; }
 
   // Starts `program` and waits for a window of it to be mapped; the time that took, or a
   // negative duration when no window came. `pid` is the started program.
@@ -124,6 +129,10 @@ class StartupStage {
       return;
     }
     fs::create_directories(folder_ + "/lock");
+    if (!copyWithEveryStartupOption()) {
+      error_ = "the copy of the program with every start-up option could not be made";
+      return;
+    }
     const std::string displayName = startXvfb();
     if (displayName.empty()) {
       error_ = "Xvfb did not start";
@@ -168,6 +177,25 @@ class StartupStage {
       std::error_code ignored;
       fs::remove_all(folder_, ignored);
     }
+  }
+
+  // Copies the program with its driver beside it, as it is installed, and switches on in the
+  // copy's options the freeze watcher (with the default limit) and leak detection with the
+  // merging of an object's allocations and the checks at every free; false when that failed.
+  bool copyWithEveryStartupOption() {
+    const fs::path program(STARTUP_SUBJECT);
+    const std::string folder = folder_ + "/every-option";
+    std::error_code failed;
+    fs::create_directory(folder, failed);
+    fs::copy_file(program, folder + "/" + program.filename().string(), failed);
+    fs::copy_file(program.parent_path() / "libdbxfb.so", folder + "/libdbxfb.so", failed);
+    if (failed) {
+      return false;
+    }
+    everyOptionProgram_ = folder + "/" + program.filename().string();
+    const std::string command = "'" STARTUP_ZLOG "' options set '" + everyOptionProgram_ +
+                                "' FreezeDetection=true FreezeSeconds=60 Byte14=0x13 >/dev/null";
+    return std::system(command.c_str()) == 0;
   }
 
   // Starts Xvfb on a display number it picks itself; its name (":N"), or empty.
@@ -223,6 +251,7 @@ class StartupStage {
 
   std::string error_;
   std::string folder_;
+  std::string everyOptionProgram_;
   pid_t xvfbPid_ = -1;
   Display* display_ = nullptr;
   Atom pidAtom_ = None;
@@ -257,11 +286,19 @@ void BM_Startup_WithReporter(benchmark::State& state) {
   startProgram(state, STARTUP_SUBJECT);
 }
 
+void BM_Startup_WithEveryStartupOption(benchmark::State& state) {
+  startProgram(state, StartupStage::instance().everyOptionProgram());
+}
+
 BENCHMARK(BM_Startup_WithoutReporter)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 BENCHMARK(BM_Startup_WithReporter)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Startup_WithEveryStartupOption)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 }  // namespace
 
