@@ -390,8 +390,13 @@ void EmbeddedUnitIndex::build(const EmbeddedDebugData& data) {
         }
         return false;
       });
-  std::sort(byStart_.begin(), byStart_.end(),
-            [](const Entry& a, const Entry& b) { return a.start < b.start; });
+  // The build step writes the units in address order: sorting is needed only for a stream
+  // that was written otherwise.
+  const auto byStart = [](const Entry& a, const Entry& b) { return a.start < b.start; };
+  if (!std::is_sorted(byStart_.begin(), byStart_.end(), byStart)) {
+    std::sort(byStart_.begin(), byStart_.end(), byStart);
+  }
+  endsSoFar_.reserve(byStart_.size());
   std::uint64_t highest = 0;
   for (const Entry& entry : byStart_) {
     highest = std::max(highest, entry.end);

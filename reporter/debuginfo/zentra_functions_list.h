@@ -3,13 +3,15 @@
 #define REPORTER_DEBUGINFO_ZENTRA_FUNCTIONS_LIST_H_
 
 #include <cstdint>
-#include <string>
+#include <string_view>
 #include <vector>
 
 namespace zentralog {
 
 struct TZentraFunctionInfo {
-  std::string name;
+  // A view of text that outlives the list: for a module's list, the symbol's name in the
+  // module's mapped file.
+  std::string_view name;
   std::uintptr_t address = 0;
   std::uint32_t size = 0;
 };

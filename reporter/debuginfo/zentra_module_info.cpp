@@ -113,7 +113,7 @@ void TZentraModuleInfo::readFunctions() const {
   }
   functionsRead_ = true;
   for (const platform::ElfSymbol& symbol : elf_.functionSymbols()) {
-    functions_.add({std::string(symbol.name),
+    functions_.add({symbol.name,
                     static_cast<std::uintptr_t>(handle_ + (symbol.address - elf_.loadBase())),
                     static_cast<std::uint32_t>(symbol.size)});
   }

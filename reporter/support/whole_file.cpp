@@ -1,6 +1,7 @@
 #include "reporter/support/whole_file.h"
 
 #include <fstream>
+#include <memory>
 
 namespace zentralog {
 
@@ -12,13 +13,16 @@ std::optional<Buffer> readWholeFile(const std::filesystem::path& path, std::size
   }
   Buffer content;
   // On the heap: the reporter may read a file while it runs on a small alternate signal stack.
-  std::vector<char> chunk(64 * 1024);
-  while (file.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || file.gcount() > 0) {
+  // Not cleared first: a read fills what is used, and the many small files under /proc
+  // would otherwise each pay for clearing the whole chunk.
+  constexpr std::size_t kChunk = 64 * 1024;
+  const std::unique_ptr<char[]> chunk = std::make_unique_for_overwrite<char[]>(kChunk);
+  while (file.read(chunk.get(), static_cast<std::streamsize>(kChunk)) || file.gcount() > 0) {
     const auto got = static_cast<std::size_t>(file.gcount());
     if (got > maxSize - content.size()) {
       return std::nullopt;
     }
-    content.insert(content.end(), chunk.data(), chunk.data() + got);
+    content.insert(content.end(), chunk.get(), chunk.get() + got);
   }
   // A read error sets badbit; the end of the file sets only eofbit and failbit.
   if (file.bad()) {
