@@ -17,7 +17,7 @@ run_packages=(
   # database: client, embedded engine, isql-fb for the demo database, headers
   libfbclient2 firebird3.0-server-core firebird3.0-utils firebird-dev
   # compression, hashing, debug info
-  zlib1g-dev libminizip-dev libmd-dev libdw-dev libelf-dev
+  zlib1g-dev libdeflate-dev libminizip-dev libmd-dev libdw-dev libelf-dev
   # web (bound at run time); TLS of the mail client
   libcurl4 libssl-dev
 )

@@ -1,5 +1,6 @@
 #include "reporter/config/zlib_stream.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -74,6 +75,76 @@ class Inflater final {
   bool initialised_ = false;
 };
 
+constexpr std::size_t kCountSize = 4;
+// Streams that unpack to more than this many times their size are unpacked piece by piece.
+constexpr std::size_t kWholeStreamRatio = 64;
+
+// The 32-bit little-endian count that opens the unpacked bytes, read from `inflater`;
+// nothing when the stream ends before it.
+std::optional<std::size_t> readCount(Inflater& inflater) {
+  std::array<std::uint8_t, kCountSize> head{};
+  if (inflater.fill(head) != head.size()) {
+    return std::nullopt;
+  }
+  return static_cast<std::size_t>(head[0]) | std::size_t{head[1]} << 8 |
+         std::size_t{head[2]} << 16 | std::size_t{head[3]} << 24;
+}
+
+enum class WholeStream { kExact, kLonger, kDamaged };
+
+// Unpacks the whole stream into `out` at once; kLonger when it unpacks to more than that.
+WholeStream unpackWholeStream(std::span<const std::uint8_t> packed, std::span<std::uint8_t> out) {
+  libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
+  if (decompressor == nullptr) {
+    return WholeStream::kLonger;  // without memory for it, the piecewise way may still do
+  }
+  std::size_t inputUsed = 0;
+  std::size_t made = 0;
+  const libdeflate_result result = libdeflate_zlib_decompress_ex(
+      decompressor, packed.data(), packed.size(), out.data(), out.size(), &inputUsed, &made);
+  libdeflate_free_decompressor(decompressor);
+  if (result == LIBDEFLATE_INSUFFICIENT_SPACE) {
+    return WholeStream::kLonger;
+  }
+  return result == LIBDEFLATE_SUCCESS && made == out.size() && inputUsed == packed.size()
+             ? WholeStream::kExact
+             : WholeStream::kDamaged;
+}
+
+// unpackZlibCounted for a stream with more bytes than the counted ones: unpacked piece by
+// piece, the rest checked and dropped.
+std::optional<std::vector<std::uint8_t>> unpackCountedPiecewise(
+    std::span<const std::uint8_t> packed, std::size_t length, std::size_t limit) {
+  Inflater inflater(packed);
+  if (!readCount(inflater)) {
+    return std::nullopt;
+  }
+  // Unpacked in place: no copy on growth and none of the counted bytes afterwards.
+  std::vector<std::uint8_t> counted;
+  counted.reserve(length);
+  while (counted.size() < length) {
+    const std::size_t produced = counted.size();
+    counted.resize(std::min(length, produced + kKnownLengthStep));
+    const std::size_t made = inflater.fill(std::span(counted).subspan(produced));
+    if (made != counted.size() - produced) {
+      return std::nullopt;
+    }
+  }
+  // What follows the counted bytes is checked, not kept.
+  std::size_t total = kCountSize + length;
+  std::array<std::uint8_t, 16 * 1024> rest;
+  while (inflater.running()) {
+    if (total >= limit) {
+      return std::nullopt;
+    }
+    total += inflater.fill(std::span(rest).first(std::min(rest.size(), limit - total)));
+  }
+  if (!inflater.endedExactly()) {
+    return std::nullopt;
+  }
+  return counted;
+}
+
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> unpackZlib(std::span<const std::uint8_t> packed,
@@ -93,40 +164,29 @@ std::optional<std::vector<std::uint8_t>> unpackZlib(std::span<const std::uint8_t
 
 std::optional<std::vector<std::uint8_t>> unpackZlibCounted(std::span<const std::uint8_t> packed,
                                                            std::size_t limit) {
-  Inflater inflater(packed);
-  std::array<std::uint8_t, 4> head{};
-  if (inflater.fill(head) != head.size()) {
+  Inflater head(packed);
+  const std::optional<std::size_t> length = readCount(head);
+  if (!length || limit < kCountSize || *length > limit - kCountSize) {
     return std::nullopt;
   }
-  const std::size_t length = static_cast<std::size_t>(head[0]) | std::size_t{head[1]} << 8 |
-                             std::size_t{head[2]} << 16 | std::size_t{head[3]} << 24;
-  if (limit < head.size() || length > limit - head.size()) {
-    return std::nullopt;
+  // As a rule the stream holds the count and the counted bytes only: it is unpacked whole,
+  // the count then dropped from the front. A count that the stream is unlikely to fill (a
+  // damaged one, say) is not trusted with a buffer of its size.
+  if (kCountSize + *length > kWholeStreamRatio * packed.size()) {
+    return unpackCountedPiecewise(packed, *length, limit);
   }
-  // Unpacked in place: no copy on growth and none of the counted bytes afterwards.
-  std::vector<std::uint8_t> counted;
-  counted.reserve(length);
-  while (counted.size() < length) {
-    const std::size_t produced = counted.size();
-    counted.resize(std::min(length, produced + kKnownLengthStep));
-    const std::size_t made = inflater.fill(std::span(counted).subspan(produced));
-    if (made != counted.size() - produced) {
-      return std::nullopt;
-    }
+  std::vector<std::uint8_t> bytes(kCountSize + *length);
+  switch (unpackWholeStream(packed, bytes)) {
+    case WholeStream::kExact:
+      bytes.erase(bytes.begin(), bytes.begin() + kCountSize);
+      return bytes;
+    case WholeStream::kLonger:
+      bytes = {};
+      return unpackCountedPiecewise(packed, *length, limit);
+    case WholeStream::kDamaged:
+      break;
   }
-  // What follows the counted bytes is checked, not kept.
-  std::size_t total = head.size() + length;
-  std::array<std::uint8_t, 16 * 1024> rest;
-  while (inflater.running()) {
-    if (total >= limit) {
-      return std::nullopt;
-    }
-    total += inflater.fill(std::span(rest).first(std::min(rest.size(), limit - total)));
-  }
-  if (!inflater.endedExactly()) {
-    return std::nullopt;
-  }
-  return counted;
+  return std::nullopt;
 }
 
 std::vector<std::uint8_t> packZlib(std::span<const std::uint8_t> data) {

@@ -11,15 +11,17 @@
 namespace zentralog {
 namespace {
 
-std::vector<std::uint8_t> countedBytes(std::uint32_t count, std::size_t present) {
+// A count and `present` bytes: varied ones that do not pack to nothing, so that a misplaced
+// piece shows, or (`repeated`) one value that packs a thousandfold.
+std::vector<std::uint8_t> countedBytes(std::uint32_t count, std::size_t present,
+                                       bool repeated = false) {
   std::vector<std::uint8_t> bytes = {
       static_cast<std::uint8_t>(count), static_cast<std::uint8_t>(count >> 8),
       static_cast<std::uint8_t>(count >> 16), static_cast<std::uint8_t>(count >> 24)};
-  // Bytes that do not pack to nothing, so that a misplaced piece shows.
   std::uint32_t state = 12345;
   for (std::size_t i = 0; i < present; ++i) {
     state = state * 1103515245 + 12345;
-    bytes.push_back(static_cast<std::uint8_t>(state >> 24));
+    bytes.push_back(repeated ? 0x5A : static_cast<std::uint8_t>(state >> 24));
   }
   return bytes;
 }
@@ -42,6 +44,11 @@ TEST(ZlibStream, CountedBytesAreUnpackedOrRefused) {
       {"exactly the counted bytes", countedBytes(5, 5), kMaxUnpackedSize, true},
       {"bytes after the counted ones", countedBytes(5, 40000), kMaxUnpackedSize, true},
       {"large", countedBytes(kLarge, kLarge), kMaxUnpackedSize, true},
+      {"packed a thousandfold", countedBytes(kLarge, kLarge, true), kMaxUnpackedSize, true},
+      {"packed a thousandfold, bytes after the counted ones",
+       countedBytes(kLarge - 100, kLarge, true), kMaxUnpackedSize, true},
+      {"packed a thousandfold, fewer bytes than counted", countedBytes(kLarge, kLarge - 1, true),
+       kMaxUnpackedSize, false},
       {"fewer bytes than counted", countedBytes(9, 5), kMaxUnpackedSize, false},
       {"large count, few bytes", countedBytes(0xFFFFFFF0U, 100), kMaxUnpackedSize, false},
       {"no whole count", {7, 0, 0}, kMaxUnpackedSize, false},
