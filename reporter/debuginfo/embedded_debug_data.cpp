@@ -163,6 +163,9 @@ bool skipName(ByteReader& reader, std::uint16_t version) {
   }
 }
 
+// A unit header's bytes at the least: a one-byte name and four 32-bit numbers.
+constexpr std::size_t kSmallestUnitHeader = 1 + 4 * 4;
+
 struct UnitHeader {
   std::size_t position = 0;  // of the name
   std::uint32_t firstLine = 0;
@@ -225,14 +228,18 @@ bool skipLeadingBlock(ByteReader& reader, std::uint16_t version) {
   return skipped && reader.skip(*skipped);
 }
 
+// The unit count the stream gives; nothing when the stream ends before it.
+std::optional<std::uint32_t> readUnitCount(ByteReader& reader, std::uint16_t version) {
+  return skipLeadingBlock(reader, version) ? reader.u32() : std::nullopt;
+}
+
 // Calls `visit(reader, header, order)` for the units of the stream in stream order, the
 // reader standing at the unit's records, until a call returns true; then returns true.
 // False when no call did, the walk having ended at the last unit or at damaged data.
 template <typename Visit>
 bool visitUnits(std::span<const std::uint8_t> stream, std::uint16_t version, Visit visit) {
   ByteReader reader(stream);
-  const std::optional<std::uint32_t> unitCount =
-      skipLeadingBlock(reader, version) ? reader.u32() : std::nullopt;
+  const std::optional<std::uint32_t> unitCount = readUnitCount(reader, version);
   for (std::uint32_t i = 0; unitCount && i < *unitCount; ++i) {
     const std::optional<UnitHeader> unit = readUnitHeader(reader, version);
     if (!unit) {
@@ -382,6 +389,13 @@ bool startsWithFramePrologue(const CodeReader* code, std::uintptr_t address) {
 void EmbeddedUnitIndex::build(const EmbeddedDebugData& data) {
   *this = EmbeddedUnitIndex();
   built_ = true;
+  // Room for every unit at once: a stream has many, and growing the table step by step
+  // would copy it into fresh pages again and again. A damaged count is held to the units
+  // the stream can hold.
+  ByteReader counter(data.stream);
+  const std::size_t roomFor = data.stream.size() / kSmallestUnitHeader;
+  byStart_.reserve(
+      std::min<std::size_t>(readUnitCount(counter, data.version).value_or(0), roomFor));
   visitUnits(
       data.stream, data.version, [this](ByteReader&, const UnitHeader& unit, std::uint32_t order) {
         if (unit.codeSize != 0) {
