@@ -5,6 +5,7 @@
 #include <charconv>
 #include <filesystem>
 #include <system_error>
+#include <unordered_map>
 
 #include "reporter/debuginfo/module_description.h"
 #include "reporter/debuginfo/zentra_module_info.h"
@@ -17,7 +18,20 @@ namespace zentralog {
 
 namespace {
 
-bool describeProcess(std::uint32_t id, TZentraProcessInfo& process) {
+// The descriptions of the executable files met so far in one enumeration: many processes
+// run the same program, whose file is then read once.
+using DescriptionsByFile = std::unordered_map<std::string, std::optional<ModuleDescription>>;
+
+const std::optional<ModuleDescription>& descriptionOf(const std::string& fileName,
+                                                      DescriptionsByFile& known) {
+  const auto [at, added] = known.try_emplace(fileName);
+  if (added) {
+    at->second = moduleDescriptionOfFile(fileName);
+  }
+  return at->second;
+}
+
+bool describeProcess(std::uint32_t id, TZentraProcessInfo& process, DescriptionsByFile& known) {
   const std::filesystem::path folder = "/proc/" + std::to_string(id);
   const std::optional<ProcessStat> stat =
       parseProcessStat(readWholeFile(folder / "stat").value_or(""));
@@ -35,7 +49,7 @@ bool describeProcess(std::uint32_t id, TZentraProcessInfo& process) {
   // path is known (a bare command name names no file here); for other programs a version is
   // only known from a name that carries one ("prog-2.1").
   if (const std::optional<ModuleDescription> described =
-          error ? std::nullopt : moduleDescriptionOfFile(process.fileName)) {
+          error ? std::nullopt : descriptionOf(process.fileName, known)) {
     process.description = described->description;
     process.version = described->version;
   } else if (fileNameOf(process.fileName).find('.') != std::string_view::npos) {
@@ -51,6 +65,7 @@ bool describeProcess(std::uint32_t id, TZentraProcessInfo& process) {
 
 void TZentraProcessesList::EnumerateProcesses() {
   std::vector<TZentraProcessInfo> found;
+  DescriptionsByFile known;
   std::error_code error;
   for (std::filesystem::directory_iterator entry("/proc", error), end; !error && entry != end;
        entry.increment(error)) {
@@ -61,7 +76,7 @@ void TZentraProcessesList::EnumerateProcesses() {
       continue;
     }
     TZentraProcessInfo process;
-    if (describeProcess(id, process)) {
+    if (describeProcess(id, process, known)) {
       found.push_back(std::move(process));
     }
   }

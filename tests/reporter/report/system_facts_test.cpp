@@ -5,14 +5,17 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/utsname.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <thread>
 
+#include "reporter/debuginfo/module_description.h"
 #include "reporter/report/zentra_processes_list.h"
 
 namespace zentralog {
@@ -74,6 +77,45 @@ TEST(TZentraProcessesList, EnumerateFindsThisProcess) {
   EXPECT_GE(own->threads, 2U);
   EXPECT_GT(own->memory, 0U);
   EXPECT_NE(own->priorityClass, 0U);
+}
+
+// Processes of one program are described alike, its file read once for them all.
+TEST(TZentraProcessesList, ProcessesOfOneProgramShareItsDescription) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(ready[0]);
+    char byte = 0;
+    // Waits to be ended once the parent has listed it.
+    if (write(ready[1], &byte, 1) == 1) {
+      pause();
+    }
+    _exit(0);
+  }
+  close(ready[1]);
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  TZentraProcessesList list;
+  list.EnumerateProcesses();
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  close(ready[0]);
+  const auto& processes = list.processes();
+  const auto own =
+      std::ranges::find(processes, static_cast<std::uint32_t>(getpid()), &TZentraProcessInfo::id);
+  const auto forked =
+      std::ranges::find(processes, static_cast<std::uint32_t>(child), &TZentraProcessInfo::id);
+  ASSERT_NE(own, processes.end());
+  ASSERT_NE(forked, processes.end());
+  const std::optional<ModuleDescription> described = moduleDescriptionOfFile(own->fileName);
+  for (const auto& process : {*own, *forked}) {
+    SCOPED_TRACE(process.id);
+    EXPECT_EQ(process.fileName, own->fileName);
+    EXPECT_EQ(process.description, described ? described->description : "");
+    EXPECT_EQ(process.version, described ? described->version : own->version);
+  }
 }
 
 }  // namespace
