@@ -1,6 +1,7 @@
 // A Qt Widgets program carrying the reporter with freeze detection on (one second): once its
-// window is shown, its GUI thread blocks for as long as the first argument says (in ms),
-// then the program ends. A second argument "off" switches freeze detection off through the
+// window is shown, its GUI thread blocks for as long as the first argument says (in ms), or
+// until the file named by ZL_PROBE_RELEASE_FILE exists when that is set, then the program
+// ends. A second argument "off" switches freeze detection off through the
 // options before the window is shown; "off-on" switches it off and on again; "slow-exit"
 // keeps the main thread busy for two seconds after the event loop has ended, as a program
 // closing a slow database does.
@@ -9,6 +10,8 @@
 #include <QWidget>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -19,7 +22,15 @@
 namespace {
 
 [[gnu::noinline]] void blockGuiThread(std::chrono::milliseconds duration) {
-  std::this_thread::sleep_for(duration);
+  const char* releaseFile = std::getenv("ZL_PROBE_RELEASE_FILE");
+  if (releaseFile == nullptr) {
+    std::this_thread::sleep_for(duration);
+  } else {
+    const auto deadline = std::chrono::steady_clock::now() + duration;
+    while (!std::filesystem::exists(releaseFile) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
   asm volatile("" ::: "memory");
 }
 
