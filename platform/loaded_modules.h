@@ -26,6 +26,11 @@ std::string mainProgramPath();
 // the loader's lock: not for signal handlers or while other threads are stopped.
 std::vector<LoadedModule> enumerateLoadedModules();
 
+// How many objects the loader has mapped since the process started, those it mapped with
+// the program included; it grows with every load. Takes the loader's lock: not for signal
+// handlers or while other threads are stopped.
+std::uint64_t moduleLoadCount();
+
 // A loader handle of a module that is already loaded, for looking up its exports; it
 // never loads anything. Empty when the module is not loaded.
 class ScopedLoadedModuleHandle final {

@@ -66,6 +66,18 @@ std::string mainProgramPath() {
   return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string();
 }
 
+std::uint64_t moduleLoadCount() {
+  std::uint64_t loads = 0;
+  // Every entry carries the count: the first one is enough.
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* count) {
+        *static_cast<std::uint64_t*>(count) = info->dlpi_adds;
+        return 1;
+      },
+      &loads);
+  return loads;
+}
+
 std::vector<LoadedModule> enumerateLoadedModules() {
   Enumeration enumeration;
   dl_iterate_phdr(addModule, &enumeration);

@@ -142,6 +142,9 @@ void redirect(const platform::LoadedModule& module, std::span<const Redirection>
   }
 }
 
+// Set once a module has been opened (dlopen) rather than mapped with the program.
+std::atomic<bool> g_moduleOpened{false};
+
 constexpr std::size_t kMaxLaterFunctions = 16;
 std::array<InterposedFunction, kMaxLaterFunctions> g_laterFunctions{};
 std::atomic<std::size_t> g_laterFunctionCount{0};
@@ -157,6 +160,33 @@ void addLaterInterposedFunctions(std::span<const InterposedFunction> functions) 
     g_laterFunctions[count++] = function;
   }
   g_laterFunctionCount.store(count);
+}
+
+void noteModuleOpened() {
+  g_moduleOpened.store(true);
+}
+
+bool markModulesLoadedWithProgram() {
+  if (g_moduleOpened.load()) {
+    return false;
+  }
+  try {
+    const std::vector<platform::LoadedModule> loaded = platform::enumerateLoadedModules();
+    SeenModules& seen = seenModules();
+    const std::lock_guard<std::mutex> guard(seen.lock);
+    for (const platform::LoadedModule& module : loaded) {
+      if (!module.isMainProgram && std::none_of(seen.modules.begin(), seen.modules.end(),
+                                                [&module](const platform::LoadedModule& old) {
+                                                  return sameModule(old, module);
+                                                })) {
+        seen.modules.push_back(module);
+      }
+    }
+    return true;
+  } catch (...) {
+    // Out of memory: the first later load attaches them all.
+    return false;
+  }
 }
 
 void attachNewlyLoadedModules(std::span<const InterposedFunction> functions) {

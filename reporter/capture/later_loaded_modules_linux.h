@@ -27,6 +27,17 @@ struct InterposedFunction {
 // handler, nor while other threads are stopped). Never raises.
 void attachNewlyLoadedModules(std::span<const InterposedFunction> functions);
 
+// Records that a call of dlopen has loaded a module. Thread-safe.
+void noteModuleOpened();
+
+// Counts every module loaded now as attached already, without reading its import slots,
+// unless a module has been opened (noteModuleOpened) before: every module was then mapped by
+// the loader with the program, whose lookup finds the program's definitions first, so
+// there is nothing to redirect; the registered result-code sections of loaded modules are
+// added when a section is registered. Call it once, as capture starts. False when it did
+// nothing. Takes the loader's lock; never raises.
+bool markModulesLoadedWithProgram();
+
 // Adds replacements that every later call of attachNewlyLoadedModules applies as well, for
 // parts of the reporter that install themselves at start-up. `functions` must outlive the
 // process (a static table); at most 16 are kept, further ones are ignored. Not thread-safe

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/loaded_modules.h"
 #include "reporter/capture/caller_library_search_linux.h"
 #include "reporter/capture/frame_personality.h"
 #include "reporter/capture/later_loaded_modules_linux.h"
@@ -80,7 +81,11 @@ extern "C" void* dlopen(const char* file, int mode) noexcept {
   const std::string path =
       fileForCaller(file, reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)));
   const LibraryOpen realOpen = zentralog::realFunction(g_libraryOpen, "dlopen");
+  const std::uint64_t loadsBefore = platform::moduleLoadCount();
   void* handle = realOpen(path.empty() ? file : path.c_str(), mode);
+  if (platform::moduleLoadCount() != loadsBefore) {
+    zentralog::noteModuleOpened();
+  }
   if (handle != nullptr && depth.outermost()) {
     attachLoadedModules();
     // What the attaching asked the loader must not show as this call's error.

@@ -9,6 +9,7 @@
 #include "reporter/capture/capture_activity.h"
 #include "reporter/capture/capture_sink.h"
 #include "reporter/capture/fault_mapping_linux.h"
+#include "reporter/capture/later_loaded_modules_linux.h"
 #include "reporter/capture/raise_check.h"
 #include "reporter/config/current_options.h"
 #include "reporter/config/own_module.h"
@@ -124,6 +125,9 @@ void installReporter() {
   installRaiseListener(
       [](std::int32_t threadId) { threadRegistry().setReported(threadId, false); });
   installCatchEndListener(&reportEndingCatch);
+  // The first later load then reads the import slots of the modules it brings, not those of
+  // the modules the program started with.
+  markModulesLoadedWithProgram();
   setCaptureActive(true);
   g_previousTerminate = std::set_terminate(&lastChanceHandler);
   if (!installFaultMapping()) {

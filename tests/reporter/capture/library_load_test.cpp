@@ -19,6 +19,7 @@
 #include "platform/thread_identity_linux.h"
 #include "reporter/capture/capture_activity.h"
 #include "reporter/capture/capture_sink.h"
+#include "reporter/capture/later_loaded_modules_linux.h"
 #include "reporter/capture/result_code_boundaries.h"
 #include "reporter/capture/result_code_sections.h"
 #include "reporter/threads/thread_registry.h"
@@ -109,6 +110,25 @@ TEST_P(DeepBoundLibraryDeathTest, UncaughtRaiseIsSeenAtItsThrowSite) {
             fixtureFunction<RaiseFunction>(openFixture(GetParam()), "zlFixtureRaise"));
       },
       testing::ExitedWithCode(kTerminatedCode), "captured in zlFixtureRaise with registers 1");
+}
+
+// As the reporter starts, the modules the program started with count as attached without a
+// look at their slots: a library opened after that is attached still, and once one has been
+// opened nothing more is marked.
+TEST_P(DeepBoundLibraryDeathTest, LibraryOpenedAfterTheStartingModulesWereMarkedIsAttached) {
+  // A fresh process, in which nothing has been opened yet.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::set_terminate([] { std::_Exit(kTerminatedCode); });
+        installCaptureSink(describeCapture);
+        std::fprintf(stderr, "marked %d\n", markModulesLoadedWithProgram());
+        void* library = openFixture(GetParam());
+        std::fprintf(stderr, "marked after a load %d\n", markModulesLoadedWithProgram());
+        raiseOutsideAnyHandler(fixtureFunction<RaiseFunction>(library, "zlFixtureRaise"));
+      },
+      testing::ExitedWithCode(kTerminatedCode),
+      "marked 1\nmarked after a load 0\ncaptured in zlFixtureRaise with registers 1");
 }
 
 std::atomic<bool> g_threadRegistered{false};
