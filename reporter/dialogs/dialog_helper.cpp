@@ -136,11 +136,16 @@ int runDialogHelper(int argc, char** argv) {
   QApplication application(qtArgc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   registerDialogFontSubstitutes();
-  warmUpDialogs();
   TDialogChannel channel(*fd);
   TDialogFrame frame;
-  if (channel.receive(frame, std::chrono::milliseconds(-1)) != TReceiveStatus::kFrame ||
-      frame.type != TMessageType::kRequest) {
+  // A helper started ahead of its request loads what the dialogs need while it waits; one
+  // whose request is there already goes straight to it.
+  TReceiveStatus status = channel.receive(frame, std::chrono::milliseconds(0));
+  if (status == TReceiveStatus::kTimeout) {
+    warmUpDialogs();
+    status = channel.receive(frame, std::chrono::milliseconds(-1));
+  }
+  if (status != TReceiveStatus::kFrame || frame.type != TMessageType::kRequest) {
     return 2;
   }
   const std::optional<TDialogRequest> request = decodeRequest(frame.payload);
