@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <mutex>
+#include <typeinfo>
 
 #include "platform/thread_identity_linux.h"
 #include "reporter/capture/capture_activity.h"
@@ -73,6 +74,24 @@ class ScopedRaiseCheck final {
   int errno_;
 };
 
+// Whether `type` descends from a class named "EAbort". The answer for the type this thread
+// raised last is kept: a program raises the same few types over and over, and the walk of
+// the class chain compares names. The type's name is compared as well, in case its module
+// was unloaded and another type took the place of its type information. Signal-safe.
+bool isAbortClass(const std::type_info& type) {
+  struct Answer {
+    const std::type_info* type = nullptr;
+    const char* name = nullptr;
+    bool abort = false;
+  };
+  // Constant-initialised, so it is never allocated on access.
+  thread_local Answer t_last;
+  if (t_last.type != &type || t_last.name != type.name()) {
+    t_last = {&type, type.name(), classChainHasName(type, "EAbort")};
+  }
+  return t_last.abort;
+}
+
 // A checked raise whose verdict is still open: what delivering it to the sink needs.
 struct PendingRaise {
   ThrownException thrown;
@@ -129,7 +148,7 @@ void runRaiseCheck(CaptureThreadState& state, const _Unwind_Exception* header,
   state.lastRaiseAddress = origin.address;
   state.lastRaiseIsCall = origin.isCall;
   state.raiseFramePosition = origin.stackPosition;
-  if (classChainHasName(*thrown.type, "EAbort")) {
+  if (isAbortClass(*thrown.type)) {
     return;
   }
   recordCurrentStackBounds();

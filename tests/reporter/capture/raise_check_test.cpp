@@ -237,6 +237,25 @@ TEST_F(RaiseCheckDeathTest, AbortDescendantsAreNeverCaptured) {
               "^terminated");
 }
 
+TEST_F(RaiseCheckTest, AbortDescendantsAndOthersRaisedInTurnAreEachTakenForWhatTheyAre) {
+  // An "EAbort" descendant is passed over before any verdict is sought; another exception
+  // is judged, the cache being empty.
+  const struct {
+    void (*raise)();
+    uint64_t judged;
+  } steps[] = {{raiseAbort, 0}, {raiseRuntimeError, 1}, {raiseAbort, 0}, {raiseRuntimeError, 1}};
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(i);
+    verdictCache().clear();
+    const uint64_t before = handlerJudgements();
+    try {
+      steps[i].raise();
+    } catch (const std::exception&) {
+    }
+    EXPECT_EQ(handlerJudgements() - before, steps[i].judged);
+  }
+}
+
 TEST_F(RaiseCheckTest, ThreadsRaisingAtOnceKeepTheirOwnExceptions) {
   constexpr int kThreads = 8;
   constexpr int kRaises = 200;
