@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QMetaObject>
 #include <QSocketNotifier>
 #include <charconv>
 #include <cstdio>
@@ -88,8 +89,9 @@ std::unique_ptr<QDialog> makeDialog(const TDialogRequest& request, TDialogPeer& 
   return makeMessageBox(request, peer);
 }
 
-// Applies what the reporter sends while the dialog is open; false when the dialog is to end
-// (the progress dialog's end, or the reporter gone).
+// Applies what the reporter sends while the dialog is open (a close request, the progress
+// dialog's text and position); false when the dialog is to end at once (the progress
+// dialog's end, or the reporter gone).
 bool applyIncoming(TDialogChannel& channel, QDialog& dialog) {
   TDialogFrame frame;
   while (true) {
@@ -99,6 +101,12 @@ bool applyIncoming(TDialogChannel& channel, QDialog& dialog) {
     }
     if (status == TReceiveStatus::kClosed || frame.type == TMessageType::kProgressEnd) {
       return false;
+    }
+    if (frame.type == TMessageType::kClose) {
+      // Queued: a close that the dialog refuses may open a box of its own, which must not
+      // run inside this reading.
+      QMetaObject::invokeMethod(&dialog, &QWidget::close, Qt::QueuedConnection);
+      continue;
     }
     auto* progress = dynamic_cast<TSendProgressDialog*>(&dialog);
     if (progress == nullptr) {

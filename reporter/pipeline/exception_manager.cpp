@@ -1,5 +1,6 @@
 #include "reporter/pipeline/exception_manager.h"
 
+#include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -28,6 +29,29 @@ constexpr std::string_view kSafecallPrefix = "[SafeCall Exception]: ";
 // Set while the thread runs a handling: on the capturing thread for the whole of
 // HandleCapturedException, on a handling thread for its life.
 thread_local bool t_handling = false;
+
+// The handlings under way in the process (a capture waiting for the handling lock counts
+// already), under a lock of its own: a request to close their dialogs is never left behind
+// for a later handling.
+std::mutex g_inProgressLock;
+int g_handlingsInProgress = 0;
+
+// Counts a handling for its duration; the close request of its dialogs ends with the last.
+class ScopedHandlingInProgress final {
+ public:
+  ScopedHandlingInProgress() {
+    const std::lock_guard<std::mutex> guard(g_inProgressLock);
+    ++g_handlingsInProgress;
+  }
+  ~ScopedHandlingInProgress() {
+    const std::lock_guard<std::mutex> guard(g_inProgressLock);
+    if (--g_handlingsInProgress == 0) {
+      clearDialogCloseRequest();
+    }
+  }
+  ScopedHandlingInProgress(const ScopedHandlingInProgress&) = delete;
+  ScopedHandlingInProgress& operator=(const ScopedHandlingInProgress&) = delete;
+};
 
 // Gives the address-space reserve back to the process for the handling's duration.
 class ScopedReserveRelease final {
@@ -126,6 +150,15 @@ bool isHandlingThread() {
   return t_handling;
 }
 
+bool closeHandlingDialogs() {
+  const std::lock_guard<std::mutex> guard(g_inProgressLock);
+  if (g_handlingsInProgress == 0) {
+    return false;
+  }
+  requestDialogClose();
+  return true;
+}
+
 TExceptNotifyParams paramsWithRaiseStack(std::uintptr_t address) {
   TExceptNotifyParams params;
   params.raiseStack.resize(RaiseStackCopy::kCapacity);
@@ -147,6 +180,7 @@ bool HandleCapturedException(const CapturedArguments& arguments, TExceptNotifyPa
   if (t_handling) {
     return false;
   }
+  const ScopedHandlingInProgress inProgress;
   const ScopedReserveRelease reserve;
   const std::lock_guard<std::recursive_mutex> guard(handlingLock());
   const ScopedHandling handling;

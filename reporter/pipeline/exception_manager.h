@@ -75,6 +75,13 @@ std::recursive_mutex& handlingLock();
 // HandleCapturedException, a handling thread, or a thread inside a ScopedHandling.
 bool isHandlingThread();
 
+// For a program that is asked to end (a termination signal): when an exception is being
+// handled anywhere in the process, closes the handling's dialogs as by their close button
+// (the one open now and those it opens later, so the handling goes on to its end) and
+// answers true; false when none is being handled. Thread-safe; not for signal handlers. A
+// caller on the capturing thread of the handling gets true until it has returned from it.
+bool closeHandlingDialogs();
+
 // Marks the calling thread as running a handling while alive: a capture on it is swallowed.
 class ScopedHandling final {
  public:

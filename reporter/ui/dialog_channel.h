@@ -25,7 +25,8 @@ class TDialogChannel final {
   TDialogChannel(const TDialogChannel&) = delete;
   TDialogChannel& operator=(const TDialogChannel&) = delete;
 
-  // False when the peer is gone (never raises SIGPIPE).
+  // False when the peer is gone (never raises SIGPIPE). May run while another thread
+  // receives; two senders must take turns.
   bool send(TMessageType type, const std::string& payload);
 
   // Waits up to `timeout` (negative: without limit) for a whole frame. kClosed when the peer

@@ -30,6 +30,7 @@ enum class TMessageType : std::uint8_t {
   kProgressText = 6,       // reporter -> helper: text of the progress label
   kProgressPosition = 7,   // reporter -> helper: u32 position of the progress bar (0..100)
   kProgressEnd = 8,        // reporter -> helper: the progress dialog ends
+  kClose = 9,              // reporter -> helper: the dialog closes as by its close button
 };
 
 enum class TMessageBoxIcon : std::uint8_t { kError = 0, kInformation = 1 };

@@ -29,6 +29,11 @@ std::string dialogHelperPath();
 bool dialogHasPainted();
 void clearDialogPainted();
 
+// Closes the dialog of runDialog() that is open now as its close button does, and every one
+// that opens after it, until clearDialogCloseRequest(). Thread-safe; not for signal handlers.
+void requestDialogClose();
+void clearDialogCloseRequest();
+
 struct TDialogOutcome {
   // The dialog painted itself.
   bool shown = false;

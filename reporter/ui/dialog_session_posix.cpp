@@ -28,6 +28,35 @@ std::atomic<bool> g_painted{false};
 std::mutex g_prestartLock;
 std::unique_ptr<TDialogProcess> g_prestarted;
 
+// The dialog of runDialog() from its first paint to its answer, and whether it is to be
+// closed; every message to it is sent under the lock, as the close request may come from
+// another thread.
+std::mutex g_openLock;
+TDialogProcess* g_open = nullptr;
+bool g_closeRequested = false;
+
+void sendClose(TDialogProcess& process) {
+  process.channel().send(TMessageType::kClose, {});
+}
+
+// Registers the shown dialog of runDialog() for the time of its answer.
+class ScopedOpenDialog final {
+ public:
+  explicit ScopedOpenDialog(TDialogProcess& process) {
+    const std::lock_guard<std::mutex> guard(g_openLock);
+    g_open = &process;
+    if (g_closeRequested) {
+      sendClose(process);
+    }
+  }
+  ~ScopedOpenDialog() {
+    const std::lock_guard<std::mutex> guard(g_openLock);
+    g_open = nullptr;
+  }
+  ScopedOpenDialog(const ScopedOpenDialog&) = delete;
+  ScopedOpenDialog& operator=(const ScopedOpenDialog&) = delete;
+};
+
 // The prestarted helper, or a new one; null when none can be started.
 std::unique_ptr<TDialogProcess> takeHelper() {
   {
@@ -67,6 +96,19 @@ bool dialogHasPainted() {
 
 void clearDialogPainted() {
   g_painted.store(false, std::memory_order_release);
+}
+
+void requestDialogClose() {
+  const std::lock_guard<std::mutex> guard(g_openLock);
+  g_closeRequested = true;
+  if (g_open != nullptr) {
+    sendClose(*g_open);
+  }
+}
+
+void clearDialogCloseRequest() {
+  const std::lock_guard<std::mutex> guard(g_openLock);
+  g_closeRequested = false;
 }
 
 TDialogProcess::~TDialogProcess() {
@@ -157,17 +199,21 @@ TDialogOutcome runDialog(const TDialogRequest& request, const std::function<bool
       return outcome;
     }
     outcome.shown = true;
-    TDialogFrame frame;
-    while (process->channel().receive(frame, std::chrono::milliseconds(-1)) ==
-           TReceiveStatus::kFrame) {
-      if (frame.type == TMessageType::kCustomButton) {
-        const bool close = customButton ? customButton() : false;
-        TWireWriter reply;
-        reply.putBool(close);
-        process->channel().send(TMessageType::kCustomButtonReply, reply.bytes());
-      } else if (frame.type == TMessageType::kResult) {
-        outcome.result = decodeResult(frame.payload);
-        break;
+    {
+      const ScopedOpenDialog open(*process);
+      TDialogFrame frame;
+      while (process->channel().receive(frame, std::chrono::milliseconds(-1)) ==
+             TReceiveStatus::kFrame) {
+        if (frame.type == TMessageType::kCustomButton) {
+          const bool close = customButton ? customButton() : false;
+          TWireWriter reply;
+          reply.putBool(close);
+          const std::lock_guard<std::mutex> guard(g_openLock);
+          process->channel().send(TMessageType::kCustomButtonReply, reply.bytes());
+        } else if (frame.type == TMessageType::kResult) {
+          outcome.result = decodeResult(frame.payload);
+          break;
+        }
       }
     }
     process->finish(/*kill=*/false);
