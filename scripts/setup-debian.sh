@@ -29,8 +29,9 @@ test_packages=(
   firebird3.0-server
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   binutils elfutils llvm iproute2 xvfb xdotool imagemagick x11-utils zip
-  # a window manager, for the dialogs' end-to-end run that minimises and restores a window
-  openbox
+  # a window manager, for the dialogs' end-to-end run that minimises and restores a window,
+  # and xrandr, which splits its screen into two monitors
+  openbox x11-xserver-utils
   python3 python3-aiosmtpd dnsmasq python3-pyftpdlib
   # web peers: a proxy, a test certificate authority, the reference uploader of the benchmark
   tinyproxy-bin openssl curl

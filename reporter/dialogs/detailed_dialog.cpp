@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QUrl>
+#include <algorithm>
 
 #include "reporter/dialogs/dialog_peer.h"
 #include "reporter/dialogs/dialog_pictures.h"
@@ -44,8 +45,6 @@ TDetailedDialog::TDetailedDialog(const TDialogRequest& request, TDialogPeer& pee
   message_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   message_->setTextFormat(Qt::PlainText);
   linkOffered_ = !QString::fromStdString(request.supportLink).trimmed().isEmpty();
-  checkBoxArea_ = checkBoxAreaHeight(request.sendOffered, request.screenshotOffered,
-                                     request.copyOffered, linkOffered_);
   ok_->setText(text(17));
   ok_->setDefault(true);
   action_->setText(text(request.afterErrorAction == 1 ? 18 : 19));
@@ -71,6 +70,9 @@ TDetailedDialog::TDetailedDialog(const TDialogRequest& request, TDialogPeer& pee
   link_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   link_->setVisible(linkOffered_);
   link_->installEventFilter(this);
+  checkBoxRowHeight_ = std::max(send_->sizeHint().height(), link_->sizeHint().height());
+  checkBoxArea_ = checkBoxAreaHeight(request.sendOffered, request.screenshotOffered,
+                                     request.copyOffered, linkOffered_, checkBoxRowHeight_);
   buttonWidth_ =
       detailedButtonWidth(TFontMeasure(fonts()),
                           {text(17).toStdString(), text(18).toStdString(), text(19).toStdString(),
@@ -158,9 +160,8 @@ void TDetailedDialog::setMaximizable(bool maximizable) {
 void TDetailedDialog::placeButtonRow() {
   const int clientWidth = client()->width() > 0 ? client()->width() : width();
   const int clientHeight = client()->height() > 0 ? client()->height() : height();
-  const TButtonRow row =
-      detailedButtonRow(clientWidth, clientHeight, checkBoxArea_, buttonWidth_, actionShown_,
-                        request().copyOffered, send_->sizeHint().height());
+  const TButtonRow row = detailedButtonRow(clientWidth, clientHeight, checkBoxArea_, buttonWidth_,
+                                           actionShown_, request().copyOffered, checkBoxRowHeight_);
   const auto place = [](QWidget* widget, const TRect& rect) {
     widget->setGeometry(rect.left, rect.top, rect.width, rect.height);
   };

@@ -72,6 +72,8 @@ class TDetailedDialog final : public TZentraDialog {
   bool expanded_ = false;
   bool actionShown_ = false;
   bool linkOffered_ = false;
+  // The height of a check-box row, and the area below the button row that holds them.
+  int checkBoxRowHeight_ = 0;
   int checkBoxArea_ = 0;
   int buttonWidth_ = 75;
   // The placement while expanded; `placementKnown_` once a size was taken from the window.

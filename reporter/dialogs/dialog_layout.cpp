@@ -11,6 +11,7 @@ constexpr int kCollapsedMargin = 58;
 constexpr int kCollapsedMinimumWidth = 340;
 constexpr int kButtonHeight = 25;
 constexpr int kMinimumButtonWidth = 75;
+constexpr int kCheckBoxRowPitch = 16;
 
 constexpr int kCompactLeft = 8;
 constexpr int kCompactWidth = 397;
@@ -27,6 +28,11 @@ std::string withoutAmpersands(std::string_view text) {
   std::copy_if(text.begin(), text.end(), std::back_inserter(plain),
                [](char c) { return c != '&'; });
   return plain;
+}
+
+// The distance between the check-box rows.
+int checkBoxRowPitch(int rowHeight) {
+  return std::max(rowHeight, kCheckBoxRowPitch);
 }
 
 }  // namespace
@@ -58,11 +64,12 @@ int labelTextHeight(const TTextMeasure& measure, TFontRole font, std::string_vie
   return rows * measure.lineHeight(font);
 }
 
-int checkBoxAreaHeight(bool send, bool screenshot, bool copy, bool link) {
+int checkBoxAreaHeight(bool send, bool screenshot, bool copy, bool link, int rowHeight) {
+  const int pitch = checkBoxRowPitch(rowHeight);
   if ((send && screenshot) || (copy && link)) {
-    return 34;
+    return 2 + 2 * pitch;
   }
-  return send || screenshot || copy || link ? 20 : 0;
+  return send || screenshot || copy || link ? 4 + pitch : 0;
 }
 
 TCollapsedLayout collapsedLayout(const TTextMeasure& measure, std::string_view message,
@@ -97,6 +104,30 @@ TCollapsedLayout collapsedLayout(const TTextMeasure& measure, std::string_view m
   return layout;
 }
 
+TRect foregroundWorkArea(const std::optional<TRect>& foreground,
+                         const std::vector<TMonitorArea>& monitors) {
+  if (monitors.empty()) {
+    return {};
+  }
+  const auto overlap = [&](const TRect& bounds) -> long long {
+    const int left = std::max(bounds.left, foreground->left);
+    const int right = std::min(bounds.left + bounds.width, foreground->left + foreground->width);
+    const int top = std::max(bounds.top, foreground->top);
+    const int bottom = std::min(bounds.top + bounds.height, foreground->top + foreground->height);
+    return right > left && bottom > top ? static_cast<long long>(right - left) * (bottom - top) : 0;
+  };
+  const TMonitorArea* chosen = &monitors.front();
+  long long most = 0;
+  for (const TMonitorArea& monitor : monitors) {
+    const long long shared = foreground ? overlap(monitor.bounds) : 0;
+    if (shared > most) {
+      most = shared;
+      chosen = &monitor;
+    }
+  }
+  return chosen->workArea;
+}
+
 int detailedButtonWidth(const TTextMeasure& measure, const std::vector<std::string>& texts) {
   int width = kMinimumButtonWidth;
   for (const std::string& text : texts) {
@@ -116,8 +147,9 @@ TButtonRow detailedButtonRow(int clientWidth, int clientHeight, int checkBoxArea
   const int half = clientWidth / 2;
   row.send = {4, top + 34, half - 4, checkBoxHeight};
   row.copy = {half, top + 34, clientWidth - half - 4, checkBoxHeight};
-  row.screenshot = {23, top + 50, half - 23, checkBoxHeight};
-  row.linkTop = copyOffered ? top + 50 : top + 34;
+  const int secondRow = top + 34 + checkBoxRowPitch(checkBoxHeight);
+  row.screenshot = {23, secondRow, half - 23, checkBoxHeight};
+  row.linkTop = copyOffered ? secondRow : top + 34;
   return row;
 }
 
@@ -156,9 +188,20 @@ TCompactLayout compactLayout(const TTextMeasure& measure, const TCompactInputs& 
   if (in.showDetails) {
     y += 12;
     out.contentsLine = label(TFontRole::kMessage, in.contentsLine, y);
-    const std::string lastLine = splitLines(in.contentsLine).back();
-    out.link = {kCompactLeft + measure.width(TFontRole::kMessage, lastLine), y - messageRow,
-                measure.width(TFontRole::kMessage, in.linkText), messageRow};
+    // The link goes after the line's last word as the next word of the sentence, separated
+    // by a blank; when it does not fit there it starts the next row.
+    std::string lastLine = splitLines(in.contentsLine).back();
+    if (!lastLine.empty() && lastLine.back() != ' ') {
+      lastLine += ' ';
+    }
+    const int lastLineWidth = measure.width(TFontRole::kMessage, lastLine);
+    const int linkWidth = measure.width(TFontRole::kMessage, in.linkText);
+    if (lastLineWidth + linkWidth <= kCompactWidth) {
+      out.link = {kCompactLeft + lastLineWidth, y - messageRow, linkWidth, messageRow};
+    } else {
+      out.link = {kCompactLeft, y, std::min(linkWidth, kCompactWidth), messageRow};
+      y += messageRow;
+    }
   }
   if (in.askReproduceSteps) {
     y += 12;

@@ -4,6 +4,7 @@
 #ifndef REPORTER_DIALOGS_DIALOG_LAYOUT_H_
 #define REPORTER_DIALOGS_DIALOG_LAYOUT_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,9 +38,12 @@ std::vector<std::string> splitLines(std::string_view text);
 int labelTextHeight(const TTextMeasure& measure, TFontRole font, std::string_view text,
                     int availableWidth);
 
-// 34 pixels when send and screenshot, or copy and the support link, are both offered; 20
-// when any one of them is; else 0.
-int checkBoxAreaHeight(bool send, bool screenshot, bool copy, bool link);
+// The check-box area below the button row, for check-box rows `rowHeight` pixels high (the
+// taller of the check boxes and the support link). Its rows are 16 pixels apart, or
+// `rowHeight` when that is more, so that a larger font is not cut off: 34 pixels with two
+// rows (send and screenshot, or copy and the support link, both offered), 20 with one (any
+// one of them offered), else 0; larger by what a taller row needs.
+int checkBoxAreaHeight(bool send, bool screenshot, bool copy, bool link, int rowHeight);
 
 struct TCollapsedLayout {
   int dialogWidth = 0;   // outer width
@@ -66,6 +70,19 @@ struct TRect {
   bool operator==(const TRect&) const = default;
 };
 
+// A monitor: all of it and its work area (without the desktop's panels), in screen pixels.
+struct TMonitorArea {
+  TRect bounds;
+  TRect workArea;
+};
+
+// The work area the dialogs are placed in: that of the monitor that shares the most pixels
+// with the foreground window `foreground`, the first of `monitors` (the primary one) when
+// there is no foreground window or it lies on none of them. An empty `monitors` gives an
+// empty rectangle.
+TRect foregroundWorkArea(const std::optional<TRect>& foreground,
+                         const std::vector<TMonitorArea>& monitors);
+
 struct TButtonRow {
   TRect action;  // terminate or restart
   TRect custom;
@@ -78,7 +95,8 @@ struct TButtonRow {
 };
 
 // The detailed dialog's buttons and check boxes in a client area of `clientWidth` x
-// `clientHeight`. `actionShown`: the terminate or restart button is visible.
+// `clientHeight`. `actionShown`: the terminate or restart button is visible. The second
+// check-box row follows the first at the row distance of checkBoxAreaHeight.
 TButtonRow detailedButtonRow(int clientWidth, int clientHeight, int checkBoxArea, int buttonWidth,
                              bool actionShown, bool copyOffered, int checkBoxHeight);
 

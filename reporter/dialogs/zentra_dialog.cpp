@@ -9,10 +9,13 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+#include <optional>
+#include <vector>
 
 #include "reporter/dialogs/custom_caption.h"
 #include "reporter/dialogs/dialog_peer.h"
 #include "reporter/dialogs/top_most_keeper.h"
+#include "reporter/ui/x11_client_windows.h"
 
 namespace zentralog {
 
@@ -39,11 +42,41 @@ bool isUserInput(QEvent::Type type) {
   }
 }
 
+// The work area of the monitor that holds the foreground window; X11 gives the window's
+// place, other platforms (offscreen) have none and take the primary monitor's.
+QRect foregroundMonitorWorkArea() {
+  const auto toRect = [](const QRect& rect) {
+    return TRect{rect.left(), rect.top(), rect.width(), rect.height()};
+  };
+  const QScreen* primary = QGuiApplication::primaryScreen();
+  std::vector<TMonitorArea> monitors;
+  if (primary != nullptr) {
+    monitors.push_back({toRect(primary->geometry()), toRect(primary->availableGeometry())});
+  }
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    if (screen != primary) {
+      monitors.push_back({toRect(screen->geometry()), toRect(screen->availableGeometry())});
+    }
+  }
+  if (monitors.empty()) {
+    return {0, 0, 1024, 768};
+  }
+  std::optional<TRect> foreground;
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    if (const std::optional<TX11WindowRect> window = foregroundWindowRect()) {
+      foreground = TRect{window->left, window->top, window->width, window->height};
+    }
+  }
+  const TRect area = foregroundWorkArea(foreground, monitors);
+  return {area.left, area.top, area.width, area.height};
+}
+
 }  // namespace
 
 TZentraDialog::TZentraDialog(const TDialogRequest& request, TDialogPeer& peer, bool customCaption)
     : request_(request),
       peer_(peer),
+      workArea_(foregroundMonitorWorkArea()),
       customCaption_(customCaption),
       fonts_(TDialogFonts::forSystem()),
       client_(new QWidget(this)) {
@@ -70,11 +103,6 @@ QString TZentraDialog::text(std::size_t index) const {
 
 TFrameMetrics TZentraDialog::frameMetrics() const {
   return customCaption_ ? kToolCaption : kSystemCaption;
-}
-
-QRect TZentraDialog::workArea() {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  return screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
 QSize TZentraDialog::clientSizeOf(QSize outer) const {

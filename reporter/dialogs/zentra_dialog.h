@@ -29,8 +29,10 @@ class TZentraDialog : public QDialog {
   // The system's frame and caption metrics of this dialog.
   TFrameMetrics frameMetrics() const;
 
-  // The work area that holds the dialog: the available geometry of its screen.
-  static QRect workArea();
+  // The work area the dialog is placed in: that of the monitor that held the foreground
+  // window when the dialog was made (before it took the foreground itself), else the
+  // primary monitor's.
+  QRect workArea() const { return workArea_; }
 
  protected:
   // Starts the auto-close count again.
@@ -67,6 +69,7 @@ class TZentraDialog : public QDialog {
 
   const TDialogRequest& request_;
   TDialogPeer& peer_;
+  QRect workArea_;
   bool customCaption_;
   TDialogFonts fonts_;
   QWidget* client_;

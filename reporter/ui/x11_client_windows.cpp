@@ -34,7 +34,46 @@ std::vector<std::uint32_t> values(xcb_connection_t* connection, xcb_window_t win
   return {first, first + xcb_get_property_value_length(reply.get()) / 4};
 }
 
+// The window with the input focus, none when the focus is nowhere or follows the pointer.
+xcb_window_t focusWindow(xcb_connection_t* connection) {
+  const std::unique_ptr<xcb_get_input_focus_reply_t, FreeDeleter> focus(
+      xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+  if (!focus || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT) {
+    return XCB_WINDOW_NONE;
+  }
+  return focus->focus;
+}
+
 }  // namespace
+
+std::optional<TX11WindowRect> foregroundWindowRect() {
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> closer(connection,
+                                                                              &xcb_disconnect);
+  if (connection == nullptr || xcb_connection_has_error(connection) != 0) {
+    return std::nullopt;
+  }
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+  const xcb_atom_t activeAtom = atom(connection, "_NET_ACTIVE_WINDOW");
+  const auto active = activeAtom == XCB_ATOM_NONE
+                          ? std::vector<std::uint32_t>()
+                          : values(connection, root, activeAtom, XCB_ATOM_WINDOW);
+  const xcb_window_t window = !active.empty() && active.front() != XCB_WINDOW_NONE
+                                  ? active.front()
+                                  : focusWindow(connection);
+  if (window == XCB_WINDOW_NONE || window == root) {
+    return std::nullopt;
+  }
+  const std::unique_ptr<xcb_get_geometry_reply_t, FreeDeleter> geometry(
+      xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
+  const std::unique_ptr<xcb_translate_coordinates_reply_t, FreeDeleter> origin(
+      xcb_translate_coordinates_reply(
+          connection, xcb_translate_coordinates(connection, window, root, 0, 0), nullptr));
+  if (!geometry || !origin) {
+    return std::nullopt;
+  }
+  return TX11WindowRect{origin->dst_x, origin->dst_y, geometry->width, geometry->height};
+}
 
 std::unique_ptr<TX11ClientWindows> TX11ClientWindows::open() {
   xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
@@ -92,7 +131,9 @@ void TX11ClientWindows::activate(TX11Window window) const {
   xcb_send_event(connection_, 0, root_,
                  XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                  reinterpret_cast<const char*>(&message));
-  xcb_flush(connection_);
+  // A round trip: the request has reached the server before the caller may close the
+  // connection, which would otherwise drop it at times.
+  std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
 }
 
 }  // namespace zentralog

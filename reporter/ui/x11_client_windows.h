@@ -1,6 +1,7 @@
 // The window manager's view of the top-level windows on X11 (the extended window manager
 // hints): its client list in mapping and stacking order, the process of a window, the active window
-// and a request to activate one, on a display connection of the caller's own.
+// and a request to activate one, on a display connection of the caller's own; and where the
+// foreground window is, with or without a window manager.
 #ifndef REPORTER_UI_X11_CLIENT_WINDOWS_H_
 #define REPORTER_UI_X11_CLIENT_WINDOWS_H_
 
@@ -46,6 +47,21 @@ class TX11ClientWindows {
   std::uint32_t wmPid_ = 0;
   std::uint32_t activeWindow_ = 0;
 };
+
+// A window's rectangle in pixels of the root window.
+struct TX11WindowRect {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// The rectangle of the user's foreground window: the window manager's active window, or
+// without one the window that holds the X input focus; on a display connection of its own,
+// closed again. Nullopt without an X display, when no window is active and the focus is on
+// the root window or nowhere, or when the window went away meanwhile. A minimised active
+// window gives the rectangle it had when it was shown. Safe from any thread.
+std::optional<TX11WindowRect> foregroundWindowRect();
 
 }  // namespace zentralog
 

@@ -1,15 +1,16 @@
 # Shell helpers of the end-to-end tests: a private Xvfb display and screenshots of it.
 # Source this file; call xvfb_start first. Everything started here is stopped by pid.
 
-# Starts Xvfb on a display number it picks itself (free even when other tests start their own
-# at the same time) and exports DISPLAY once the server is ready.
+# xvfb_start [WIDTHxHEIGHT]: starts Xvfb, with a screen of that size (1280x900 unless given),
+# on a display number it picks itself (free even when other tests start their own at the
+# same time) and exports DISPLAY once the server is ready.
 xvfb_start() {
-  local number_file tries=0
+  local number_file tries=0 size=${1:-1280x900}
   number_file=$(mktemp)
   # Without -noreset the server starts over whenever its last client leaves and turns away
   # whoever connects in that moment: the first helper to look at the screen and go would race
   # the program under test.
-  Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp -noreset \
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset \
     3>"$number_file" >/dev/null 2>&1 &
   xvfb_pid=$!
   # The number is written once the server accepts clients.
@@ -31,6 +32,7 @@ xvfb_stop() {
     kill "$xvfb_pid" 2>/dev/null || true
     wait "$xvfb_pid" 2>/dev/null || true
   fi
+  xvfb_pid=
 }
 
 # screenshot FILE: the whole screen as PNG.

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace zentralog {
 namespace {
@@ -33,8 +35,12 @@ TEST(DialogLayout, CheckBoxAreaFromTheOfferedChoices) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.send << c.screenshot << c.copy << c.link);
-    EXPECT_EQ(checkBoxAreaHeight(c.send, c.screenshot, c.copy, c.link), c.expected);
+    EXPECT_EQ(checkBoxAreaHeight(c.send, c.screenshot, c.copy, c.link, 13), c.expected);
+    EXPECT_EQ(checkBoxAreaHeight(c.send, c.screenshot, c.copy, c.link, 16), c.expected);
   }
+  // Rows taller than 16 pixels move apart, and the area grows with them.
+  EXPECT_EQ(checkBoxAreaHeight(true, true, false, false, 19), 2 + 2 * 19);
+  EXPECT_EQ(checkBoxAreaHeight(true, false, false, false, 19), 4 + 19);
 }
 
 TEST(DialogLayout, CollapsedSizeFollowsTheMessageLines) {
@@ -67,6 +73,35 @@ TEST(DialogLayout, CollapsedSizeFollowsTheMessageLines) {
   }
 }
 
+TEST(DialogLayout, WorkAreaOfTheMonitorHoldingTheForegroundWindow) {
+  // The primary monitor first, a second one to its right; each loses a panel to its work area.
+  const std::vector<TMonitorArea> monitors = {
+      {{0, 0, 1280, 900}, {0, 0, 1280, 870}},
+      {{1280, 0, 1024, 768}, {1280, 30, 1024, 738}},
+  };
+  const TRect primary = monitors[0].workArea;
+  const TRect second = monitors[1].workArea;
+  struct Case {
+    const char* what;
+    std::optional<TRect> foreground;
+    TRect expected;
+  };
+  const Case cases[] = {
+      {"no foreground window", std::nullopt, primary},
+      {"inside the second", TRect{1400, 100, 400, 300}, second},
+      {"inside the primary", TRect{100, 100, 400, 300}, primary},
+      {"mostly on the second", TRect{1180, 100, 400, 300}, second},
+      {"mostly on the primary", TRect{1000, 100, 400, 300}, primary},
+      {"below the second, on none", TRect{1400, 800, 200, 50}, primary},
+      {"empty", TRect{1400, 100, 0, 0}, primary},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(foregroundWorkArea(c.foreground, monitors), c.expected);
+  }
+  EXPECT_EQ(foregroundWorkArea(TRect{0, 0, 10, 10}, {}), TRect{});
+}
+
 TEST(DialogLayout, ButtonWidthAndRow) {
   const FixedMeasure measure;
   EXPECT_EQ(detailedButtonWidth(measure, {"OK", "&Close", "Details"}), 75);
@@ -74,17 +109,29 @@ TEST(DialogLayout, ButtonWidthAndRow) {
   EXPECT_EQ(detailedButtonWidth(measure, {"OK", "&Terminate application"}), 154);
 
   const TButtonRow row = detailedButtonRow(600, 300, 34, 80, /*actionShown=*/true,
-                                           /*copyOffered=*/true, 17);
+                                           /*copyOffered=*/true, 13);
   EXPECT_EQ(row.ok, (TRect{260, 234, 80, 25}));
   EXPECT_EQ(row.action, (TRect{5, 234, 80, 25}));
   EXPECT_EQ(row.custom.left, 90);
   EXPECT_EQ(row.details.left, 600 - 80 - 5);
-  EXPECT_EQ(row.send, (TRect{4, 268, 296, 17}));
+  EXPECT_EQ(row.send, (TRect{4, 268, 296, 13}));
   EXPECT_EQ(row.copy.left, 300);
-  EXPECT_EQ(row.screenshot, (TRect{23, 284, 277, 17}));
+  EXPECT_EQ(row.screenshot, (TRect{23, 284, 277, 13}));
   EXPECT_EQ(row.linkTop, 284);
-  EXPECT_EQ(detailedButtonRow(600, 300, 34, 80, false, false, 17).custom.left, 5);
-  EXPECT_EQ(detailedButtonRow(600, 300, 34, 80, false, false, 17).linkTop, 268);
+  EXPECT_EQ(detailedButtonRow(600, 300, 34, 80, false, false, 13).custom.left, 5);
+  EXPECT_EQ(detailedButtonRow(600, 300, 34, 80, false, false, 13).linkTop, 268);
+}
+
+TEST(DialogLayout, TallCheckBoxRowsStayInsideTheDialog) {
+  for (const int rowHeight : {13, 16, 17, 22}) {
+    SCOPED_TRACE(rowHeight);
+    const int area = checkBoxAreaHeight(true, true, true, true, rowHeight);
+    const TButtonRow row = detailedButtonRow(600, 300, area, 80, false, true, rowHeight);
+    EXPECT_GE(row.send.top, row.ok.top + row.ok.height);
+    EXPECT_GE(row.screenshot.top, row.send.top + rowHeight);
+    EXPECT_EQ(row.linkTop, row.screenshot.top);
+    EXPECT_LE(row.screenshot.top + rowHeight, 300);
+  }
 }
 
 TEST(DialogLayout, LabelHeightCountsWrappedRows) {
@@ -118,7 +165,8 @@ TEST(DialogLayout, CompactDialogTopToBottom) {
   EXPECT_EQ(layout.requestLine.top, 59 + 13 + 10);
   EXPECT_EQ(layout.explanation.top, 82 + 13 + 2);
   EXPECT_EQ(layout.contentsLine.top, 97 + 13 + 12);
-  EXPECT_EQ(layout.link, (TRect{8 + 14 * 7, 122, 28, 13}));
+  // "See the report" and a blank before the link.
+  EXPECT_EQ(layout.link, (TRect{8 + 15 * 7, 122, 28, 13}));
   EXPECT_EQ(layout.question.top, 122 + 13 + 12);
   // 4 rows of 11 plus 8 borders.
   EXPECT_EQ(layout.reproduceEdit, (TRect{8, 147 + 13 + 2, 397, 52}));
@@ -138,6 +186,38 @@ TEST(DialogLayout, CompactDialogTopToBottom) {
   // Without the e-mail field the buttons take the text font's rows.
   in.sendOffered = false;
   EXPECT_EQ(compactLayout(measure, in, kFrame).sendButton.height, 4 + 11 + 6);
+}
+
+TEST(DialogLayout, CompactLinkFollowsTheContentsLineAfterOneBlank) {
+  const FixedMeasure measure;
+  TCompactInputs in;
+  in.showDetails = true;
+  in.linkText = "click here.";
+  const int contentsTop = 59 + 13 + 12;
+  struct Case {
+    const char* contents;
+    TRect link;
+    int questionTop;
+  };
+  const Case cases[] = {
+      {"It contains,", {8 + 13 * 7, contentsTop, 77, 13}, contentsTop + 13 + 12},
+      // A blank the text ends with already is not doubled.
+      {"It contains, ", {8 + 13 * 7, contentsTop, 77, 13}, contentsTop + 13 + 12},
+      {"First line\r\nthen", {8 + 5 * 7, contentsTop + 13, 77, 13}, contentsTop + 26 + 12},
+      // 45 characters are 315 pixels: with the blank and the link's 77 they pass 397, so
+      // the link starts the next row and what follows moves down by that row.
+      {"123456789 123456789 123456789 123456789 12345",
+       {8, contentsTop + 13, 77, 13},
+       contentsTop + 26 + 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.contents);
+    in.contentsLine = c.contents;
+    in.askReproduceSteps = true;
+    const TCompactLayout layout = compactLayout(measure, in, kFrame);
+    EXPECT_EQ(layout.link, c.link);
+    EXPECT_EQ(layout.question.top, c.questionTop);
+  }
 }
 
 }  // namespace

@@ -5,17 +5,21 @@
 # reports from the GUI thread itself: its window keeps painting meanwhile and a click into it
 # is dropped. Then the compact dialog (its e-mail rule), the detailed dialog with its own
 # caption, the request dialog, the message box and the progress dialog are shown with the
-# default texts and driven. Last, under a window manager, the program's window, minimised
-# while its GUI thread is blocked, comes back when the error is reported, and a window the
-# program opens while the dialog is shown stays below the dialog. Screenshots of every dialog
-# are kept.
+# default texts and driven. The program's event handlers then take part: the custom button's
+# handler closes the dialog, the terminate action's handler has the dialog shown again, and
+# the steps typed into the request dialog reach the log. Last, under a window manager on two
+# monitors, the program's window, minimised while its GUI thread is blocked, comes back when
+# the error is reported, the dialog comes on the monitor of the program's active window, and
+# a window the program opens while the dialog is shown stays below the dialog. Screenshots of
+# every dialog are kept.
 #
-# Usage: e2e_dialogs.sh PROBE SOURCE_DIR OUTPUT_DIR SHOWCASE
+# Usage: e2e_dialogs.sh PROBE SOURCE_DIR OUTPUT_DIR SHOWCASE ZLOG
 set -euo pipefail
 probe=$1
 top=$2
 out=$3
 showcase=$4
+zlog=$5
 # shellcheck source=../../app/xvfb_session.sh
 . "$top/tests/app/xvfb_session.sh"
 work=$(mktemp -d)
@@ -197,11 +201,16 @@ wait_for "the detailed dialog's answer" showcase_says '^mode 0'
 wait "$app_pid"
 app_pid=
 
+# answer_request ID TEXT: TEXT typed into the request dialog, then its OK button.
+answer_request() {
+  type_in "$1" "$2"
+  client_size "$1"
+  click_in "$1" $((cw - 10 - 37)) $((ch - 6 - 11))
+}
+
 show request 'Request'
 screenshot "$out/request.png"
-type_in "$shown" 'abri o menu'
-client_size "$shown"
-click_in "$shown" $((cw - 10 - 37)) $((ch - 6 - 11))   # OK
+answer_request "$shown" 'abri o menu'
 wait_for "the request dialog's answer" showcase_says "steps 'abri o menu'"
 wait "$app_pid"
 app_pid=
@@ -218,24 +227,129 @@ screenshot "$out/send-progress.png"
 stop_app
 wait_for "the progress dialog to end with the reporter" has_no_window 'Send.'
 
-# --- Under a window manager: the minimised window of a program whose GUI thread is blocked
-# is brought back through the window manager when the error is reported.
+# --- The application's events, through the pipeline and the dialog helper.
+# run_probe SCENARIO [ARGS...]: starts the probe with a log folder of its own (so that its
+# error is no duplicate of an earlier run's) and waits until its detailed dialog has settled;
+# sets dialog, cw and ch.
+run_probe() {
+  mkdir -p "$work/$1"
+  ZL_PROBE_LOG_DIR=$work/$1 "$probe" "$@" >"$work/probe.out" 2>&1 &
+  app_pid=$!
+  wait_for "the $1 dialog" has_dialog
+  dialog=$(dialog_window)
+  wait_for "the $1 dialog to settle" window_is_steady "$dialog"
+  client_size "$dialog"
+}
+# click_first_button: a click on the button at the left end of the dialog's button row.
+click_first_button() { click_in "$dialog" 25 $(($(button_top) + 12)); }
+
+# The custom button's handler keeps the dialog at the first click and closes it at the
+# second; the second click reaching the dialog shows that it stayed.
+run_probe custom-button
+screenshot "$out/detailed-custom-button.png"
+click_first_button
+wait_for "the first click's event" probe_says '^custom button 1$'
+click_first_button
+wait_for "the second click's event" probe_says '^custom button 2$'
+wait_for "the dialog to close" has_no_dialog
+wait_for "the program to go on" probe_says "went on"
+wait "$app_pid"
+app_pid=
+
+# The action event cancels the first choice of "Terminate": the dialog is shown again, and
+# the second choice ends the program with exit code 1.
+run_probe terminate
+# A dialog is told by its helper's process: a new helper may get the old window's id.
+dialog_helper() { xdotool getwindowpid "$(dialog_window)" 2>/dev/null; }
+first_helper=$(dialog_helper)
+click_first_button
+wait_for "the action event" probe_says '^terminate chosen 1$'
+dialog_again() { [ -n "$(dialog_helper)" ] && [ "$(dialog_helper)" != "$first_helper" ]; }
+wait_for "the dialog to be shown again" dialog_again
+dialog=$(dialog_window)
+wait_for "the dialog to settle again" window_is_steady "$dialog"
+click_first_button
+status=0
+wait "$app_pid" || status=$?
+app_pid=
+cat "$work/probe.out"
+probe_says '^terminate chosen 2$' || { echo "the second choice ran no action event" >&2; exit 1; }
+[ "$status" = 1 ] || { echo "the program ended with status $status, not 1" >&2; exit 1; }
+
+# After the detailed dialog the request dialog asks for the steps; they reach the log.
+run_probe reproduce
+click_in "$dialog" $((cw / 2)) $(($(button_top) + 12))   # OK
+wait_for "the request dialog" has_window 'Request'
+request=$(window_named 'Request')
+wait_for "the request dialog to settle" window_is_steady "$request"
+answer_request "$request" 'abri o menu Incluir e salvei'
+wait_for "the program to go on" probe_says "went on"
+wait "$app_pid"
+app_pid=
+logged=$("$zlog" log show "$work/reproduce/dialog_probe.elf")
+grep -q '^  8.1 : abri o menu Incluir e salvei' <<<"$logged" ||
+  { echo "the steps did not reach the log" >&2; exit 1; }
+
+# --- Under a window manager, on two monitors side by side: a fresh X server that wide.
+xvfb_stop
+xvfb_start 2560x900
+xrandr --setmonitor left 1280/338x900/238+0+0 screen >/dev/null
+xrandr --setmonitor right 1280/338x900/238+1280+0 none >/dev/null
 openbox --sm-disable >/dev/null 2>&1 &
 wm_pid=$!
 has_window_manager() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 wait_for "the window manager" has_window_manager
-# A log and placement folder of its own: the program starts as on a fresh machine.
-ZL_PROBE_LOG_DIR=$work/wm XDG_CONFIG_HOME=$work/wm "$probe" blocked 5000 >"$work/probe.out" 2>&1 &
-app_pid=$!
-wait_for "the probe's window" has_window 'Probe window'
-probe_window=$(window_named 'Probe window')
-xdotool windowminimize --sync "$probe_window"
-is_hidden() { ! window_is_viewable "$1"; }
-wait_for "the probe's window to be minimised" is_hidden "$probe_window"
+# start_on_request LEFT: starts the probe with its window's left edge at LEFT, reporting when
+# told by go (a line into its standard input); waits for its window, sets probe_window. A log
+# and placement folder of its own: the program starts as on a fresh machine.
+start_on_request() {
+  rm -f "$work/go"
+  mkfifo "$work/go"
+  ZL_PROBE_LOG_DIR=$work/wm XDG_CONFIG_HOME=$work/wm "$probe" on-request 0 "$1" \
+    <"$work/go" >"$work/probe.out" 2>&1 &
+  app_pid=$!
+  exec 7>"$work/go"
+  wait_for "the probe's window" has_window 'Probe window'
+  probe_window=$(window_named 'Probe window')
+}
+go() {
+  echo go >&7
+  exec 7>&-
+}
+# The minimised window of a program whose GUI thread is blocked is brought back through the
+# window manager when the error is reported after the window manager has minimised it.
+start_on_request 0
+# minimised ID: asks for the window to be minimised, again while it is not hidden yet.
+minimised() {
+  xdotool windowminimize "$1"
+  sleep 0.3
+  ! window_is_viewable "$1"
+}
+wait_for "the probe's window to be minimised" minimised "$probe_window"
+go
 wait_for "the detailed dialog" has_dialog
 wait_for "the probe's window to come back" window_is_viewable "$probe_window"
 screenshot "$out/window-manager-restored.png"
 key_in "$(dialog_window)" Return   # OK
+wait_for "the program to go on" probe_says "went on"
+wait "$app_pid"
+app_pid=
+# The dialog comes in the work area of the monitor that holds the program's active window,
+# the right one here.
+start_on_request 1500
+is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+wait_for "the probe's window to be active" is_active "$probe_window"
+go
+wait_for "the detailed dialog" has_dialog
+dialog=$(dialog_window)
+wait_for "the dialog to settle" window_is_steady "$dialog"
+screenshot "$out/two-monitors.png"
+window_origin "$dialog"
+client_size "$dialog"
+echo "dialog at $win_x,$win_y, ${cw}x${ch}"
+[ "$win_x" -ge 1280 ] && [ $((win_x + cw)) -le 2560 ] ||
+  { echo "the dialog is not on the monitor of the program's window" >&2; exit 1; }
+key_in "$dialog" Return   # OK
 wait_for "the program to go on" probe_says "went on"
 wait "$app_pid"
 app_pid=
