@@ -95,17 +95,29 @@ struct Redirection {
   std::string targetFile;
 };
 
-// The redirections of the definitions the program has of its own.
-std::vector<Redirection> redirectionsOf(std::span<const InterposedFunction> functions) {
+// The file name of the module of `loaded` that holds `address`; empty when none does.
+std::string_view fileHolding(std::span<const platform::LoadedModule> loaded,
+                             std::uintptr_t address) {
+  const auto holder =
+      std::find_if(loaded.begin(), loaded.end(), [address](const platform::LoadedModule& module) {
+        return address >= module.handle && address < module.end;
+      });
+  return holder == loaded.end() ? std::string_view() : fileNamePart(holder->fileName);
+}
+
+// The redirections of the definitions the program has of its own. The file of each target is
+// taken from `loaded` (all loaded modules): dladdr would search the target module's symbols
+// as well, at every load, for each function.
+std::vector<Redirection> redirectionsOf(std::span<const InterposedFunction> functions,
+                                        std::span<const platform::LoadedModule> loaded) {
   std::vector<Redirection> redirections;
   for (const InterposedFunction& function : functions) {
     void* next = dlsym(RTLD_NEXT, function.name);
-    Dl_info info;
+    const auto target = reinterpret_cast<std::uintptr_t>(next);
+    const std::string_view file = fileHolding(loaded, target);
     // Without a definition of its own the program names the library's function.
-    if (next != nullptr && next != function.definition && dladdr(next, &info) != 0 &&
-        info.dli_fname != nullptr) {
-      redirections.push_back({&function, reinterpret_cast<std::uintptr_t>(next),
-                              std::string(fileNamePart(info.dli_fname))});
+    if (next != nullptr && next != function.definition && !file.empty()) {
+      redirections.push_back({&function, target, std::string(file)});
     }
   }
   return redirections;
@@ -201,7 +213,7 @@ void attachNewlyLoadedModules(std::span<const InterposedFunction> functions) {
     all.insert(all.end(), g_laterFunctions.begin(),
                g_laterFunctions.begin() + static_cast<std::ptrdiff_t>(g_laterFunctionCount.load()));
     const std::vector<Redirection> redirections =
-        fresh.empty() ? std::vector<Redirection>() : redirectionsOf(all);
+        fresh.empty() ? std::vector<Redirection>() : redirectionsOf(all, loaded);
     // Only the names of the redirected functions are worth a look.
     std::vector<std::string_view> names;
     for (const Redirection& redirection : redirections) {
