@@ -15,29 +15,19 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/xvfb_session.sh"
 # shellcheck source=especificacoes_session.sh
 . "$here/especificacoes_session.sh"
+# shellcheck source=firebird_session.sh
+. "$here/firebird_session.sh"
 exe=$1
 zlog=$2
 top=$3
 out=$4
 work=$(mktemp -d)
 private_user_folders "$work"
-# The server runs as user firebird and opens the database in this folder.
-chmod 755 "$work"
-server_script=$top/scripts/firebird-test-server.sh
-trap 'stop_especificacoes; "$server_script" stop "$work/server" >/dev/null; rm -rf "$work"' EXIT
+trap 'stop_especificacoes; firebird_stop; rm -rf "$work"' EXIT
 mkdir -p "$out"
 
-"$server_script" start "$work/server" >/dev/null
-port=$(cat "$work/server/port")
-bash "$top/scripts/create-demo-db.sh" "$work/demo.fdb" >/dev/null
-database=127.0.0.1/$port:$work/demo.fdb
+firebird_start "$top" "$work"
 
-# sql STATEMENTS: runs them through the server and prints the result rows without blanks.
-sql() {
-  printf 'SET HEADING OFF;\n%s\n' "$1" |
-    timeout 60 isql-fb -q -ch UTF8 -user SYSDBA -password plumbfern "$database" |
-    sed '/^$/d;s/ *$//'
-}
 # The first row of the list, which is current when the program starts and after every re-read
 # (the texts typed below keep it first); no product uses it, so "Alterar" edits it at once.
 first=$(sql "SELECT FIRST 1 CODIGOESPEC FROM ESPECIFICACOES ORDER BY ENSAIO, ESPECIFICACAO;" |
@@ -98,13 +88,13 @@ E2E_DATABASE=$database start_especificacoes "$exe" "$top" "$work"
 
 # The server goes away while the user edits: the save fails and loses nothing.
 edit_first_row " (A)"
-"$server_script" halt "$work/server" >/dev/null
+firebird_halt
 save_fails save-server-gone
 entries=$("$zlog" log count "$XDG_STATE_HOME/ZentraLog/especificacoes.elf")
 [ "$entries" = 1 ] || { echo "the failed save left $entries log entries, not one" >&2; exit 1; }
 panel_open || { echo "the alter panel closed after the failed save" >&2; exit 1; }
 screenshot "$out/save-server-gone-panel.png"
-"$server_script" start "$work/server" >/dev/null
+firebird_resume
 [ "$(stored)" = "$original" ] || { echo "the failed save stored '$(stored)'" >&2; exit 1; }
 # The server is back: the same "Salvar" connects again and stores the typed text.
 act "the panel to close" click $((20 + 840 + 64)) $((103 + 24 + 32))

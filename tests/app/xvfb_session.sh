@@ -27,12 +27,18 @@ xvfb_start() {
   rm -f "$number_file"
 }
 
-xvfb_stop() {
-  if [ -n "${xvfb_pid:-}" ]; then
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
+# stop_pid PID: ends the process PID that this shell started and waits for it; nothing for
+# an empty PID.
+stop_pid() {
+  if [ -n "$1" ]; then
+    kill "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
   fi
   xvfb_pid=
+}
+
+xvfb_stop() {
+  stop_pid "${xvfb_pid:-}"
 }
 
 # screenshot FILE: the whole screen as PNG.
@@ -142,9 +148,6 @@ reporter_dialog_gone() { [ -z "$(reporter_dialog)" ]; }
 
 # stop_app: ends the program under test (app_pid), if one runs, and forgets it.
 stop_app() {
-  if [ -n "${app_pid:-}" ]; then
-    kill "$app_pid" 2>/dev/null || true
-    wait "$app_pid" 2>/dev/null || true
-  fi
+  stop_pid "${app_pid:-}"
   app_pid=
 }

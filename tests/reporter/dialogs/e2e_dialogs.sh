@@ -25,13 +25,7 @@ zlog=$5
 work=$(mktemp -d)
 app_pid=
 wm_pid=
-stop_wm() {
-  if [ -n "$wm_pid" ]; then
-    kill "$wm_pid" 2>/dev/null || true
-    wait "$wm_pid" 2>/dev/null || true
-  fi
-}
-trap 'stop_app; stop_wm; xvfb_stop; rm -rf "$work"' EXIT
+trap 'stop_app; stop_pid "$wm_pid"; xvfb_stop; rm -rf "$work"' EXIT
 mkdir -p "$out"
 xvfb_start
 export ZL_PROBE_LOG_DIR=$work

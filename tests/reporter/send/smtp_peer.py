@@ -7,7 +7,9 @@ Prints its port on the first line of standard output and serves until it is kill
 message it takes is written to FOLDER as message-N.txt: the envelope, the login, whether the
 conversation was encrypted, then what Python's e-mail parser reads of the message (headers,
 parts, the entries of zip archives with their encryption, the PNG files' sizes and the
-width and height of PNG images in the archives).
+width and height of PNG images in the archives). With the environment variable
+SMTP_PEER_KEEP_FILES set, every attached file and every entry of an attached zip archive is
+also written to the folder FOLDER/message-N.
 
 Modes: plain (no AUTH), auth (AUTH LOGIN without TLS), starttls (STARTTLS offered, AUTH only
 after it), implicit (TLS from the start), and the misbehaving servers greeting554 (refuses
@@ -43,7 +45,8 @@ def free_port():
         return probe.getsockname()[1]
 
 
-def describe(data):
+def describe(data, keep=None):
+    """The text that message-N.txt holds; with keep, the folder that takes the files."""
     lines = []
     message = email.message_from_bytes(data, policy=email.policy.compat32)
     for name in ("Date", "From", "Subject", "To", "Message-ID", "MIME-Version"):
@@ -60,6 +63,7 @@ def describe(data):
             continue
         lines.append(f"file {kind} {name}: {len(payload)} bytes "
                      f"sha256 {hashlib.sha256(payload).hexdigest()}")
+        keep_file(keep, name, payload)
         if name.lower().endswith(".zip"):
             archive = zipfile.ZipFile(io.BytesIO(payload))
             for info in archive.infolist():
@@ -68,10 +72,19 @@ def describe(data):
                 lines.append(f"  entry {info.filename}: {len(content)} bytes "
                              f"sha256 {hashlib.sha256(content).hexdigest()}"
                              + (" encrypted" if secret else ""))
+                keep_file(keep, info.filename, content)
                 if content.startswith(PNG_SIGNATURE):
                     width, height = struct.unpack(">II", content[16:24])
                     lines.append(f"  png {info.filename}: {width}x{height}")
     return "\n".join(lines) + "\n"
+
+
+def keep_file(folder, name, content):
+    if folder is None:
+        return
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, os.path.basename(name)), "wb") as out:
+        out.write(content)
 
 
 class Recorder:
@@ -87,10 +100,13 @@ class Recorder:
         login = session.auth_data.login.decode() if isinstance(session.auth_data,
                                                                LoginPassword) else ""
         encrypted = "yes" if server.transport.get_extra_info("ssl_object") else "no"
+        stem = os.path.join(self.folder, f"message-{number}")
+        keep = stem if os.environ.get("SMTP_PEER_KEEP_FILES") else None
         text = (f"mail_from: {envelope.mail_from}\n"
                 f"rcpt: {','.join(envelope.rcpt_tos)}\n"
-                f"login: {login}\nencrypted: {encrypted}\n") + describe(envelope.original_content)
-        path = os.path.join(self.folder, f"message-{number}.txt")
+                f"login: {login}\nencrypted: {encrypted}\n") + \
+            describe(envelope.original_content, keep)
+        path = stem + ".txt"
         with open(path + ".part", "w") as out:
             out.write(text)
         os.rename(path + ".part", path)
