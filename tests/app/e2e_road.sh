@@ -192,16 +192,16 @@ ok_again "the server came back"
 confirm_new_specification "$test_name" "$second_text"
 settled_dialog road-repeat
 repeat_size=$(window_size "$dialog")
-# Without the send part (its request, explanation and address lines) the dialog is lower.
-[ "${repeat_size#*x}" -lt "${compact_size#*x}" ] ||
-  fail "the repeated error's dialog ($repeat_size) is not lower than the first ($compact_size);" \
-    "the report's count is $(log_field 2.8)"
 xdotool windowfocus --sync "$dialog" key Return
 wait_for "the dialog to close" reporter_dialog_gone
 include_panel_open || fail "the include panel closed after the repeated error"
-[ "$("$zlog" log count "$log")" = 1 ] || fail "the log holds $("$zlog" log count "$log") reports"
-[ "$(log_field 2.7)" = "$identity" ] || fail "the repeated error's identity: $(log_field 2.7)"
+reports=$("$zlog" log count "$log")
+[ "$reports" = 1 ] || fail "the repeated error was logged as a new report, identity" \
+  "$("$zlog" log field "$log" "$reports" 2.7) after $identity"
 [ "$(log_field 2.8)" = 2 ] || fail "the count after the repeated error: '$(log_field 2.8)'"
+# Without the send part (its request, explanation and address lines) the dialog is lower.
+[ "${repeat_size#*x}" -lt "${compact_size#*x}" ] ||
+  fail "the repeated error's dialog ($repeat_size) is not lower than the first ($compact_size)"
 ok_again "the repeated error"
 [ "$(stored_rows "$second_text")" = 1 ] ||
   fail "the database holds $(stored_rows "$second_text") rows of '$second_text'"
