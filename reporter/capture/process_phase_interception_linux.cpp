@@ -2,8 +2,8 @@
 // mark where the process is in its life. Linked into the executable, the entry is called
 // by the start-up code before any constructor of the executable runs: it marks the
 // initialisation phase and hands the C library a stand-in for `main` that marks the
-// phase of `main` on entry and the finalisation phase when `main` returns. `exit` marks
-// the finalisation phase before the exit handlers and static destructors run. Both
+// phase of `main` on entry and begins the finalisation when `main` returns. `exit` begins
+// it before the exit handlers and static destructors run. Both
 // forward to the C library's definitions, found with dlsym(RTLD_NEXT).
 
 #include <atomic>
@@ -27,7 +27,7 @@ MainFunction g_main = nullptr;
 int enterMain(int argc, char** argv, char** environment) {
   zentralog::setProcessPhase(zentralog::ProcessPhase::kMain);
   const int status = g_main(argc, argv, environment);
-  zentralog::setProcessPhase(zentralog::ProcessPhase::kFinalisation);
+  zentralog::beginFinalisation();
   return status;
 }
 
@@ -44,7 +44,7 @@ int __libc_start_main(MainFunction main, int argc, char** argv, void (*init)(), 
 }
 
 void exit(int status) noexcept {
-  zentralog::setProcessPhase(zentralog::ProcessPhase::kFinalisation);
+  zentralog::beginFinalisation();
   zentralog::realFunction(g_exit, "exit")(status);
   __builtin_unreachable();
 }

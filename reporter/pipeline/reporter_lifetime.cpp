@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <mutex>
 
 #include "platform/thread_end_linux.h"
 #include "reporter/capture/capture_activity.h"
 #include "reporter/capture/capture_sink.h"
 #include "reporter/capture/fault_mapping_linux.h"
 #include "reporter/capture/later_loaded_modules_linux.h"
+#include "reporter/capture/process_phases.h"
 #include "reporter/capture/raise_check.h"
 #include "reporter/config/current_options.h"
 #include "reporter/config/own_module.h"
@@ -97,6 +99,16 @@ void removeReporter() {
   releaseAddressSpace();
 }
 
+// A handling still under way on another thread (a freeze report whose dialog is open) ends
+// before the exit handlers destroy what it works with. Not on a thread that takes part in a
+// handling: it would wait for itself.
+void waitForRunningHandling() {
+  if (isHandlingThread()) {
+    return;
+  }
+  const std::lock_guard<std::recursive_mutex> guard(handlingLock());
+}
+
 void finaliseReporter() {
   runProtectedStep("ExceptionLog.Done", &removeReporter);
 }
@@ -136,6 +148,7 @@ void installReporter() {
                   "will not be reported");
   }
   installFrameworkHooks(program->handle(), program->locations());
+  addFinalisationListener(&waitForRunningHandling);
   std::atexit(&finaliseReporter);
 }
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "reporter/capture/process_phases.h"
 #include "reporter/config/current_options.h"
 #include "reporter/config/own_module.h"
 #include "reporter/config/zentra_module_options_ex.h"
@@ -59,6 +60,9 @@ void startWatch() {
     std::fprintf(stderr, "Error: Error in ZLeaks Initialization.\n");
   }
   setFreezeWatcherSwitch(&switchFreezeWatcher);
+  // Stopped as the shutdown begins, before the reporter waits for a running handling: a
+  // freeze report under way ends first, and no new one starts while the process ends.
+  addFinalisationListener(&stopFreezeWatcher);
   std::atexit(&stopFreezeWatcher);
   if (options->HandlingEnabled() && options->FreezeDetection()) {
     switchFreezeWatcher(true);

@@ -3,7 +3,8 @@
 # "zlog options set", under Xvfb: F12 (the test build's freeze key) blocks the GUI thread, the
 # reporter's dialog comes while it is blocked, and the GUI thread is released before the dialog
 # is answered. Then, in one run, "OK" closes the dialog (the main window, free again, must not
-# cover it) and "Sair" ends the program; in another, SIGTERM closes the open dialog and ends
+# cover it) and "Sair" ends the program; in another, "Sair" comes first and the program's end
+# waits until "OK" has closed the dialog; in a third, SIGTERM closes the open dialog and ends
 # the program. Each run ends with status 0, and its log holds exactly one report, the freeze:
 # the program's own memory is not reported as leaked. A screenshot of the dialog is kept.
 #
@@ -33,7 +34,21 @@ done
 
 printed() { grep -qx "$1" "$run/out.txt"; }
 
-# freeze_once ENDING: one run of the program, frozen once, ended by "sair" or "sigterm".
+# answer_dialog ID: clicks "OK" at the dialog's bottom right; fails unless the dialog closes.
+answer_dialog() {
+  local size
+  size=$(window_size "$1")
+  window_origin "$1"
+  xdotool mousemove $((win_x + ${size%x*} - 45)) $((win_y + ${size#*x} - 18)) sleep 0.3 click 1
+  if ! wait_for "the dialog to close" reporter_dialog_gone; then
+    screenshot "$out/freeze-not-closed.png"
+    echo "the dialog stayed open after a click on OK (see $out/freeze-not-closed.png)" >&2
+    exit 1
+  fi
+}
+
+# freeze_once ENDING: one run of the program, frozen once, ended by "sair" (after the dialog),
+# "sair-first" (before the dialog is answered) or "sigterm" (while the dialog is open).
 freeze_once() {
   run=$work/$1
   mkdir -p "$run"
@@ -55,7 +70,18 @@ freeze_once() {
   touch "$FREEZING_RELEASE_FILE"
   wait_for "the GUI thread to go on" printed unblocked
 
-  if [ "$1" = sigterm ]; then
+  if [ "$1" = sair-first ]; then
+    # The program is closed while the report is still open: its end waits for the report.
+    click $((868 + 70)) $((11 + 18))
+    wait_for "the main window to close" eval '! window_is_viewable "$window"'
+    reporter_dialog_shown || { echo "the dialog went with the main window" >&2; exit 1; }
+    answer_dialog "$dialog"
+    wait_for "the program to end" program_ended
+    local status=0
+    wait "$app_pid" || status=$?
+    app_pid=
+    [ "$status" -eq 0 ] || { echo "the program ended with status $status" >&2; exit 1; }
+  elif [ "$1" = sigterm ]; then
     kill -TERM "$app_pid"
     wait_for "the program to end after SIGTERM" program_ended
     local status=0
@@ -64,14 +90,7 @@ freeze_once() {
     [ "$status" -eq 0 ] || { echo "the program ended with status $status" >&2; exit 1; }
     reporter_dialog_gone || { echo "the dialog is left after SIGTERM" >&2; exit 1; }
   else
-    size=$(window_size "$dialog")
-    window_origin "$dialog"
-    xdotool mousemove $((win_x + ${size%x*} - 45)) $((win_y + ${size#*x} - 18)) sleep 0.3 click 1
-    if ! wait_for "the dialog to close" reporter_dialog_gone; then
-      screenshot "$out/freeze-not-closed.png"
-      echo "the dialog stayed open after a click on OK (see $out/freeze-not-closed.png)" >&2
-      exit 1
-    fi
+    answer_dialog "$dialog"
     window_origin "$window"
     stop_with_sair
   fi
@@ -90,5 +109,6 @@ freeze_once() {
 }
 
 freeze_once sair
+freeze_once sair-first
 freeze_once sigterm
 echo "one freeze report and no leaks in each run; screenshot: $out/freeze-especificacoes.png"
