@@ -124,12 +124,14 @@ void handleLeaks(const std::vector<LeakGroup>& groups) {
   Internal_ShowLeaks();
 }
 
-void freeAllLeaks() {
-  lockAllocationList();
-  while (TrackedBlockHeader* header = firstTrackedBlock()) {
-    releaseTrackedBlockLocked(header);
+bool g_releaseAtEnd = false;
+
+// The last of the program's own finalisation: the exit handlers, the reporter's finalisation
+// among them, have run by now, and they still use blocks that the report counted as leaks.
+__attribute__((destructor(101))) void releaseLeaksAtEnd() {
+  if (g_releaseAtEnd) {
+    releaseAllTrackedBlocks();
   }
-  unlockAllocationList();
 }
 
 }  // namespace
@@ -151,9 +153,7 @@ void runLeakReport(const LeakSwitches& switches) {
     if (!runStep("HandleAnyLeak", [&] { handleLeaks(*groups); })) {
       return;
     }
-    if (switches.freeLeaks) {
-      runStep("FreeAllLeaks", &freeAllLeaks);
-    }
+    g_releaseAtEnd = switches.freeLeaks;
   } catch (...) {
     showError("Error in ZLeaks Finalization.");
   }

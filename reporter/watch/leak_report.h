@@ -9,8 +9,9 @@ namespace zentralog {
 
 // Stops tracking and, when blocks are left, runs the report's steps in order. A failing step
 // writes "Error in ZLeaks "<step>" section." to standard error and ends the report (the
-// list is unlocked in every case). With `switches.freeLeaks`, every tracked block is freed
-// afterwards. Runs once, on the thread that ends the process; never raises.
+// list is unlocked in every case). With `switches.freeLeaks`, every tracked block is freed at
+// the very end of the process, once the exit handlers have run. Runs once, on the thread that ends
+// the process; never raises.
 void runLeakReport(const LeakSwitches& switches);
 
 }  // namespace zentralog

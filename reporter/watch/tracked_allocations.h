@@ -48,9 +48,9 @@ void unlockAllocationList();
 // The oldest live tracked block; walk on with `next`. Only under the list's lock.
 TrackedBlockHeader* firstTrackedBlock();
 
-// Returns a tracked block that the leak report frees to the saved manager, unlinked.
-// Under the list's lock.
-void releaseTrackedBlockLocked(TrackedBlockHeader* header);
+// Gives every block still tracked back to the saved manager. Freeing one of them later
+// does nothing: code that runs after this may still free blocks that it owns.
+void releaseAllTrackedBlocks();
 
 }  // namespace zentralog
 

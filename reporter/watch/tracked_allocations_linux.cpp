@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/single_threaded.h>
 #include <time.h>
 
@@ -265,6 +266,24 @@ void* trackedAllocate(std::size_t size, std::size_t alignment, BlockKind kind, v
   return header->user();
 }
 
+namespace {
+
+// The blocks that releaseAllTrackedBlocks gave back, by address in ascending order: code
+// that runs after it may still free them.
+struct ReleasedAtEnd {
+  std::atomic<const std::uintptr_t*> addresses{nullptr};
+  std::size_t count = 0;
+};
+ReleasedAtEnd g_releasedAtEnd;
+
+bool releasedAtEnd(const void* user) {
+  const std::uintptr_t* addresses = g_releasedAtEnd.addresses.load(std::memory_order_acquire);
+  return addresses != nullptr && std::binary_search(addresses, addresses + g_releasedAtEnd.count,
+                                                    reinterpret_cast<std::uintptr_t>(user));
+}
+
+}  // namespace
+
 bool isTrackedBlock(const void* user) {
   std::uint32_t guard;
   std::memcpy(&guard, static_cast<const std::byte*>(user) - sizeof guard, sizeof guard);
@@ -273,7 +292,7 @@ bool isTrackedBlock(const void* user) {
 
 ReleaseCheck trackedRelease(void* user) {
   if (!isTrackedBlock(user)) {
-    return ReleaseCheck::kUntracked;
+    return releasedAtEnd(user) ? ReleaseCheck::kReleased : ReleaseCheck::kUntracked;
   }
   TrackedBlockHeader* header = TrackedBlockHeader::of(user);
   TrackedBlockHeader* displaced = nullptr;
@@ -307,11 +326,35 @@ TrackedBlockHeader* firstTrackedBlock() {
   return g_list.first;
 }
 
-void releaseTrackedBlockLocked(TrackedBlockHeader* header) {
-  unlink(header);
-  header->state = BlockState::kFreed;
-  header->headerGuard = 0;
-  __libc_free(header->base());
+void releaseAllTrackedBlocks() {
+  const ScopedListLock guard;
+  std::size_t count = 0;
+  for (const TrackedBlockHeader* header = g_list.first; header != nullptr; header = header->next) {
+    ++count;
+  }
+  if (count == 0) {
+    return;
+  }
+  // A mapping of its own: the C library's allocator is what the blocks go back to.
+  void* table = mmap(nullptr, count * sizeof(std::uintptr_t), PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (table == MAP_FAILED) {
+    return;
+  }
+  auto* addresses = static_cast<std::uintptr_t*>(table);
+  std::size_t index = 0;
+  for (TrackedBlockHeader* header = g_list.first; header != nullptr; header = header->next) {
+    addresses[index++] = reinterpret_cast<std::uintptr_t>(header->user());
+  }
+  std::sort(addresses, addresses + count);
+  g_releasedAtEnd.count = count;
+  g_releasedAtEnd.addresses.store(addresses, std::memory_order_release);
+  while (TrackedBlockHeader* header = g_list.first) {
+    unlink(header);
+    header->state = BlockState::kFreed;
+    header->headerGuard = 0;
+    __libc_free(header->base());
+  }
 }
 
 }  // namespace zentralog

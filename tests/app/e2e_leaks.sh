@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # End-to-end run of the real program with leak detection switched on in a copy of it by
 # "zlog options set": started on the demo database under Xvfb, used (rows of the list made
-# current, with and without a product) and closed with "Sair". The leaks reported must be the
-# program's own, and it has none: the log it writes stays empty of memory-leak reports.
+# current, with and without a product) and closed with "Sair". The switches are the shipped
+# ones with detection on, so the blocks left at the end are freed too. The leaks reported must
+# be the program's own, and it has none: the log it writes stays empty of memory-leak reports,
+# and the program ends with status 0.
 #
 # Usage: e2e_leaks.sh EXECUTABLE ZLOG SOURCE_DIR
 set -euo pipefail
@@ -22,9 +24,9 @@ cp "$(dirname "$1")/libdbxfb.so" "$work/"
 # The log folder must exist, or the reporter writes to its fallback in the state folder.
 mkdir -p "$work/log"
 private_user_folders "$work"
-"$zlog" options set "$work/especificacoes" Byte14=0x13 "LogLocation=$work/log"
+"$zlog" options set "$work/especificacoes" Byte14=0x1F "LogLocation=$work/log"
 options=$("$zlog" options show "$work/especificacoes")
-grep -qx 'Byte14=0x13' <<<"$options" || { echo "leak detection was not switched on" >&2; exit 1; }
+grep -qx 'Byte14=0x1F' <<<"$options" || { echo "leak detection was not switched on" >&2; exit 1; }
 
 for product in TA-101 ""; do
   run=$work/run${product:-plain}

@@ -110,25 +110,25 @@ TEST_F(TrackedAllocations, LiveBlocksAreListedInAllocationOrder) {
 }
 
 // The report itself finds nothing to hand over here (this program has no line information
-// for its leaks, and no reporter); what it leaves of the list is the point.
-TEST_F(TrackedAllocations, TheLeakReportFreesTheLeakedBlocksOnlyWhenAsked) {
-  for (const bool freeLeaks : {false, true}) {
-    SCOPED_TRACE(freeLeaks);
-    setTracking(true);
-    void* leaked = allocate(40);
-    LeakSwitches switches;
-    switches.detection = true;
-    switches.freeLeaks = freeLeaks;
-    runLeakReport(switches);
-    EXPECT_FALSE(isTracking());
-    lockAllocationList();
-    const bool listed = firstTrackedBlock() != nullptr;
-    unlockAllocationList();
-    EXPECT_EQ(listed, !freeLeaks);
-    if (listed) {
-      EXPECT_EQ(trackedRelease(leaked), ReleaseCheck::kReleased);
-    }
-  }
+// for its leaks, and no reporter); the blocks stay until the very end, when the release
+// gives them back, and a free of one of them after that does nothing.
+TEST_F(TrackedAllocations, LeakedBlocksAreFreedOnlyAtTheEndAndMayStillBeFreedAfterwards) {
+  setTracking(true);
+  void* leaked = allocate(40);
+  LeakSwitches switches;
+  switches.detection = true;
+  switches.freeLeaks = true;
+  runLeakReport(switches);
+  EXPECT_FALSE(isTracking());
+  lockAllocationList();
+  EXPECT_NE(firstTrackedBlock(), nullptr);
+  unlockAllocationList();
+  releaseAllTrackedBlocks();
+  lockAllocationList();
+  EXPECT_EQ(firstTrackedBlock(), nullptr);
+  unlockAllocationList();
+  EXPECT_EQ(trackedRelease(leaked), ReleaseCheck::kReleased);
+  EXPECT_EQ(trackedRelease(leaked), ReleaseCheck::kReleased);
 }
 
 }  // namespace
