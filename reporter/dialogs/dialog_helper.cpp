@@ -14,6 +14,7 @@
 #include "reporter/dialogs/detailed_dialog.h"
 #include "reporter/dialogs/dialog_fonts.h"
 #include "reporter/dialogs/dialog_peer.h"
+#include "reporter/dialogs/dialog_warm_up.h"
 #include "reporter/dialogs/message_box.h"
 #include "reporter/dialogs/request_dialog.h"
 #include "reporter/dialogs/send_progress_dialog.h"
@@ -145,8 +146,14 @@ int runDialogHelper(int argc, char** argv) {
   registerDialogFontSubstitutes();
   TDialogChannel channel(*fd);
   TDialogFrame frame;
-  if (channel.receive(frame, std::chrono::milliseconds(-1)) != TReceiveStatus::kFrame ||
-      frame.type != TMessageType::kRequest) {
+  // A helper started ahead of its request loads what the dialogs need while it waits; one
+  // whose request is there already goes straight to it.
+  TReceiveStatus status = channel.receive(frame, std::chrono::milliseconds(0));
+  if (status == TReceiveStatus::kTimeout) {
+    warmUpDialogs();
+    status = channel.receive(frame, std::chrono::milliseconds(-1));
+  }
+  if (status != TReceiveStatus::kFrame || frame.type != TMessageType::kRequest) {
     return 2;
   }
   const std::optional<TDialogRequest> request = decodeRequest(frame.payload);
