@@ -1,6 +1,7 @@
 // A Qt Widgets program that carries the reporter, meets an error on its GUI thread and prints
 // the monotonic clock's times (nanoseconds) of the capture and of the reporter dialog's first
-// paint. The dialog closes itself after a second (its options' auto close).
+// paint (0 when it did not paint). The dialog closes itself after a second (its options'
+// auto close).
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
@@ -35,11 +36,15 @@ int main(int argc, char** argv) {
   QTimer::singleShot(0, &window, [] {
     std::atomic<long long> paint{0};
     std::atomic<bool> done{false};
+    // Sleeps until the reporter hears of the paint, leaving both cores to the code measured;
+    // a handling that ends without a paint leaves the time at 0.
     std::thread watcher([&] {
-      while (!done.load() && !zentralog::dialogHasPainted()) {
-        std::this_thread::sleep_for(std::chrono::microseconds(50));
+      while (!done.load()) {
+        if (zentralog::waitForDialogPaint(std::chrono::milliseconds(50))) {
+          paint.store(monotonicNs());
+          return;
+        }
       }
-      paint.store(monotonicNs());
     });
     const long long capture = monotonicNs();
     try {

@@ -28,6 +28,9 @@ std::string dialogHelperPath();
 // processes the GUI thread's events from then on.
 bool dialogHasPainted();
 void clearDialogPainted();
+// Waits, without taking the processor, until a dialog of the current handling has painted
+// itself or `timeout` has passed; whether it has painted.
+bool waitForDialogPaint(std::chrono::milliseconds timeout);
 
 // Closes the dialog of runDialog() that is open now as its close button does, and every one
 // that opens after it, until clearDialogCloseRequest(). Thread-safe; not for signal handlers.

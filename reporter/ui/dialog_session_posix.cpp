@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -24,6 +25,17 @@ namespace {
 constexpr int kHelperFd = 3;
 
 std::atomic<bool> g_painted{false};
+// Wakes the threads in waitForDialogPaint() when the dialog has painted.
+std::mutex g_paintLock;
+std::condition_variable g_paintSeen;
+
+void markDialogPainted() {
+  {
+    const std::lock_guard<std::mutex> guard(g_paintLock);
+    g_painted.store(true, std::memory_order_release);
+  }
+  g_paintSeen.notify_all();
+}
 
 std::mutex g_prestartLock;
 std::unique_ptr<TDialogProcess> g_prestarted;
@@ -96,6 +108,11 @@ bool dialogHasPainted() {
 
 void clearDialogPainted() {
   g_painted.store(false, std::memory_order_release);
+}
+
+bool waitForDialogPaint(std::chrono::milliseconds timeout) {
+  std::unique_lock<std::mutex> guard(g_paintLock);
+  return g_paintSeen.wait_for(guard, timeout, [] { return dialogHasPainted(); });
 }
 
 void requestDialogClose() {
@@ -171,7 +188,7 @@ bool TDialogProcess::waitShown() {
       return false;
     }
     if (frame.type == TMessageType::kShown) {
-      g_painted.store(true, std::memory_order_release);
+      markDialogPainted();
       return true;
     }
   }

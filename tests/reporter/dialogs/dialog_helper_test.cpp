@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "reporter/config/customized_texts.h"
 #include "reporter/ui/dialog_session.h"
 #include "tests/support/scoped_temp_folder.h"
@@ -50,6 +53,24 @@ TEST_F(DialogHelper, EveryKindPaintsAndAnswers) {
     ASSERT_TRUE(outcome.result.has_value());
     EXPECT_EQ(outcome.result->effectiveMode, 0);
   }
+}
+
+// A thread waiting for the paint is woken by it and closes the dialog, which does not close
+// by itself; without a dialog the wait ends empty.
+TEST_F(DialogHelper, WaitForPaintWakesWhenTheDialogPaints) {
+  clearDialogPainted();
+  EXPECT_FALSE(waitForDialogPaint(std::chrono::milliseconds(1)));
+  request_.autoCloseSeconds = 0;
+  bool woken = false;
+  std::thread waiter([&woken] {
+    woken = waitForDialogPaint(std::chrono::minutes(2));
+    requestDialogClose();
+  });
+  const TDialogOutcome outcome = runDialog(request_);
+  waiter.join();
+  clearDialogCloseRequest();
+  EXPECT_TRUE(woken) << "the paint did not end the wait";
+  EXPECT_TRUE(outcome.shown);
 }
 
 TEST_F(DialogHelper, ProgressDialogTakesTextsAndEnds) {
