@@ -1,7 +1,7 @@
 // From the capture of an exception to the first paint of the reporter's dialog, against a
 // bare Qt program that is started and shows a message box, both run in the same run:
 // what the user waits for the reporter's dialog over the plainest error box a Qt program
-// can show. Both run offscreen.
+// can show. Both run offscreen, one of each in turn.
 //
 // Ratio:
 //   BM_FirstPaint_ReporterDialog / BM_FirstPaint_BareMessageBox   goal: at most 1.3
@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -66,42 +67,107 @@ void offscreen() {
   setenv("XDG_CONFIG_HOME", logs.c_str(), 1);
 }
 
-void BM_FirstPaint_BareMessageBox(benchmark::State& state) {
-  offscreen();
-  for (auto _ : state) {
-    const long long start = monotonicNs();
-    const std::string output = runForOutput(FIRST_PAINT_PEER);
-    long long paint = 0;
-    if (std::sscanf(output.c_str(), "paint %lld", &paint) != 1) {
-      state.SkipWithError("the message box program did not paint");
-      return;
-    }
-    state.SetIterationTime(static_cast<double>(paint - start) / 1e9);
+// The times of one run of each program, in seconds; 0 when that program failed.
+struct TPaintPair {
+  double messageBox = 0;
+  double reporterDialog = 0;
+};
+
+constexpr int kPairs = 12;
+
+double messageBoxSeconds() {
+  const long long start = monotonicNs();
+  const std::string output = runForOutput(FIRST_PAINT_PEER);
+  long long paint = 0;
+  if (std::sscanf(output.c_str(), "paint %lld", &paint) != 1 || paint <= start) {
+    return 0;
   }
+  return static_cast<double>(paint - start) / 1e9;
 }
 
-void BM_FirstPaint_ReporterDialog(benchmark::State& state) {
-  offscreen();
+double reporterDialogSeconds() {
+  const std::string output = runForOutput(FIRST_PAINT_SUBJECT);
+  long long capture = 0;
+  long long paint = 0;
+  if (std::sscanf(output.c_str(), "capture %lld paint %lld", &capture, &paint) != 2 ||
+      paint <= capture) {
+    return 0;
+  }
+  return static_cast<double>(paint - capture) / 1e9;
+}
+
+// Both programs are run in pairs, one of each, the first of a pair alternating, so that a
+// load that changes during the run weighs on both alike; the two benchmarks below then
+// report these times. Measured once, at the first benchmark.
+const std::vector<TPaintPair>& paintPairs() {
+  static const std::vector<TPaintPair> pairs = [] {
+    offscreen();
+    std::vector<TPaintPair> measured(kPairs);
+    for (int i = 0; i < kPairs; ++i) {
+      TPaintPair& pair = measured[static_cast<std::size_t>(i)];
+      if (i % 2 == 0) {
+        pair.messageBox = messageBoxSeconds();
+        pair.reporterDialog = reporterDialogSeconds();
+      } else {
+        pair.reporterDialog = reporterDialogSeconds();
+        pair.messageBox = messageBoxSeconds();
+      }
+    }
+    return measured;
+  }();
+  return pairs;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+void reportPairs(benchmark::State& state, double TPaintPair::*side, const char* failure) {
+  const std::vector<TPaintPair>& pairs = paintPairs();
+  std::size_t next = 0;
   for (auto _ : state) {
-    const std::string output = runForOutput(FIRST_PAINT_SUBJECT);
-    long long capture = 0;
-    long long paint = 0;
-    if (std::sscanf(output.c_str(), "capture %lld paint %lld", &capture, &paint) != 2 ||
-        paint <= capture) {
-      state.SkipWithError("the reporter's dialog did not paint");
+    const double seconds = pairs[next++].*side;
+    if (seconds <= 0) {
+      state.SkipWithError(failure);
       return;
     }
-    state.SetIterationTime(static_cast<double>(paint - capture) / 1e9);
+    state.SetIterationTime(seconds);
+  }
+  std::vector<double> times;
+  for (const TPaintPair& pair : pairs) {
+    times.push_back(pair.*side);
+  }
+  state.counters["median_ms"] = median(times) * 1e3;
+}
+
+void BM_FirstPaint_BareMessageBox(benchmark::State& state) {
+  reportPairs(state, &TPaintPair::messageBox, "the message box program did not paint");
+}
+
+// Also gives the median of the pairs' ratios, which an outlier of either program moves less
+// than the ratio of the means.
+void BM_FirstPaint_ReporterDialog(benchmark::State& state) {
+  reportPairs(state, &TPaintPair::reporterDialog, "the reporter's dialog did not paint");
+  std::vector<double> ratios;
+  for (const TPaintPair& pair : paintPairs()) {
+    if (pair.messageBox > 0 && pair.reporterDialog > 0) {
+      ratios.push_back(pair.reporterDialog / pair.messageBox);
+    }
+  }
+  if (ratios.size() == paintPairs().size()) {
+    state.counters["pair_ratio_median"] = median(ratios);
   }
 }
 
 BENCHMARK(BM_FirstPaint_BareMessageBox)
     ->UseManualTime()
-    ->Iterations(10)
+    ->Iterations(kPairs)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstPaint_ReporterDialog)
     ->UseManualTime()
-    ->Iterations(10)
+    ->Iterations(kPairs)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
