@@ -1,5 +1,7 @@
 #include "reporter/callstack/call_stack_identity.h"
 
+#include <string_view>
+
 #include "reporter/support/format_hex.h"
 
 namespace zentralog {
@@ -16,11 +18,24 @@ std::uint16_t crc16Xmodem(std::string_view bytes) {
   return crc;
 }
 
+namespace {
+
+// The reporter's own code: its rows are the capture's, the same for every error, or return
+// addresses that its calls (the memory wrapper's among them) left behind in the frames.
+bool isReporterRow(const TStackRow& row) {
+  constexpr std::string_view kNamespace = "zentralog";
+  const std::string_view name = row.className;
+  return name.starts_with(kNamespace) &&
+         (name.size() == kNamespace.size() || name.substr(kNamespace.size()).starts_with("::"));
+}
+
+}  // namespace
+
 std::string callStackIdentity(std::string_view className, const TZentraStackList& stack) {
   std::string text(className);
   for (std::size_t i = 0; i < stack.size(); ++i) {
     const TStackRow& row = stack[i];
-    if (row.detail == dlLine && row.threadId == stack[0].threadId) {
+    if (row.detail == dlLine && row.threadId == stack[0].threadId && !isReporterRow(row)) {
       text += row.unitName + row.className + row.procedureName +
               std::to_string(row.linesFromProcedureStart);
     }

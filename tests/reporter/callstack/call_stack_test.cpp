@@ -479,6 +479,11 @@ TEST(CallStackIdentity, ChecksumOfClassAndLinesOfTheFirstThread) {
   procedureRow->detail = dlProcedure;
   stack.add(std::move(procedureRow));
   stack.add(lineRow(6, 4, 10));  // another thread
+  for (const char* reporterClass : {"zentralog", "zentralog::TZentraLog"}) {
+    auto reporterRow = lineRow(5, 7, 20);
+    reporterRow->className = reporterClass;
+    stack.add(std::move(reporterRow));
+  }
   char expected[5];
   std::snprintf(expected, sizeof(expected), "%04X", crc16Xmodem("EFoou.cppCp3"));
   EXPECT_EQ(callStackIdentity("EFoo", stack), expected);
