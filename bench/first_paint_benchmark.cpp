@@ -10,13 +10,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "bench/interleaved_rounds.h"
 
 extern char** environ;
 
@@ -67,13 +68,9 @@ void offscreen() {
   setenv("XDG_CONFIG_HOME", logs.c_str(), 1);
 }
 
-// The times of one run of each program, in seconds; 0 when that program failed.
-struct TPaintPair {
-  double messageBox = 0;
-  double reporterDialog = 0;
-};
-
 constexpr int kPairs = 12;
+constexpr std::size_t kMessageBox = 0;
+constexpr std::size_t kReporterDialog = 1;
 
 double messageBoxSeconds() {
   const long long start = monotonicNs();
@@ -96,69 +93,22 @@ double reporterDialogSeconds() {
   return static_cast<double>(paint - capture) / 1e9;
 }
 
-// Both programs are run in pairs, one of each, the first of a pair alternating, so that a
-// load that changes during the run weighs on both alike; the two benchmarks below then
-// report these times. Measured once, at the first benchmark.
-const std::vector<TPaintPair>& paintPairs() {
-  static const std::vector<TPaintPair> pairs = [] {
+// Measured once, at the first benchmark.
+const bench::TRounds& paintPairs() {
+  static const bench::TRounds pairs = [] {
     offscreen();
-    std::vector<TPaintPair> measured(kPairs);
-    for (int i = 0; i < kPairs; ++i) {
-      TPaintPair& pair = measured[static_cast<std::size_t>(i)];
-      if (i % 2 == 0) {
-        pair.messageBox = messageBoxSeconds();
-        pair.reporterDialog = reporterDialogSeconds();
-      } else {
-        pair.reporterDialog = reporterDialogSeconds();
-        pair.messageBox = messageBoxSeconds();
-      }
-    }
-    return measured;
+    return bench::runInterleaved({&messageBoxSeconds, &reporterDialogSeconds}, kPairs);
   }();
   return pairs;
 }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t middle = values.size() / 2;
-  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
-void reportPairs(benchmark::State& state, double TPaintPair::*side, const char* failure) {
-  const std::vector<TPaintPair>& pairs = paintPairs();
-  std::size_t next = 0;
-  for (auto _ : state) {
-    const double seconds = pairs[next++].*side;
-    if (seconds <= 0) {
-      state.SkipWithError(failure);
-      return;
-    }
-    state.SetIterationTime(seconds);
-  }
-  std::vector<double> times;
-  for (const TPaintPair& pair : pairs) {
-    times.push_back(pair.*side);
-  }
-  state.counters["median_ms"] = median(times) * 1e3;
-}
-
 void BM_FirstPaint_BareMessageBox(benchmark::State& state) {
-  reportPairs(state, &TPaintPair::messageBox, "the message box program did not paint");
+  bench::reportColumn(state, paintPairs(), kMessageBox, "the message box program did not paint");
 }
 
-// Also gives the median of the pairs' ratios, which an outlier of either program moves less
-// than the ratio of the means.
 void BM_FirstPaint_ReporterDialog(benchmark::State& state) {
-  reportPairs(state, &TPaintPair::reporterDialog, "the reporter's dialog did not paint");
-  std::vector<double> ratios;
-  for (const TPaintPair& pair : paintPairs()) {
-    if (pair.messageBox > 0 && pair.reporterDialog > 0) {
-      ratios.push_back(pair.reporterDialog / pair.messageBox);
-    }
-  }
-  if (ratios.size() == paintPairs().size()) {
-    state.counters["pair_ratio_median"] = median(ratios);
-  }
+  bench::reportColumn(state, paintPairs(), kReporterDialog, "the reporter's dialog did not paint",
+                      &kMessageBox);
 }
 
 BENCHMARK(BM_FirstPaint_BareMessageBox)

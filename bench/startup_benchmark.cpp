@@ -9,9 +9,12 @@
 // switch on at start-up: the freeze watcher, and leak detection with its switches that act
 // while the program runs (the one that frees the leaked blocks acts only at its end).
 //
-// Each iteration starts the program, waits for the X server to map a window of that process,
-// then ends it with SIGTERM (it closes as its "Sair" button does) and checks that it ended
-// with status 0; a program that showed an error instead ends otherwise and fails the run.
+// The three programs are started in turn, one of each per round (bench/interleaved_rounds.h),
+// and each benchmark reports its column with the median of its rounds' ratios to the program
+// without the reporter. Each start runs the program, waits for the X server to map a window
+// of that process, then ends it with SIGTERM (it closes as its "Sair" button does) and checks
+// that it ended with status 0; a program that showed an error instead ends otherwise and
+// fails the run.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <benchmark/benchmark.h>
@@ -30,6 +33,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "bench/interleaved_rounds.h"
 
 extern char** environ;
 
@@ -258,47 +263,61 @@ class StartupStage {
   std::vector<std::string> environment_;
 };
 
-void startProgram(benchmark::State& state, const std::string& program) {
+constexpr int kRounds = 8;
+constexpr std::size_t kWithoutReporter = 0;
+constexpr std::size_t kWithReporter = 1;
+constexpr std::size_t kWithEveryStartupOption = 2;
+
+// One start of `program` to its shown window, in seconds; 0 when it did not show its window
+// or did not end cleanly.
+double startSeconds(const std::string& program) {
   StartupStage& stage = StartupStage::instance();
-  if (!stage.error().empty()) {
-    state.SkipWithError(stage.error().c_str());
+  pid_t pid = -1;
+  const double elapsed = stage.startUntilShown(program, pid).count();
+  const bool ended = pid > 0 && StartupStage::end(pid);
+  return ended && elapsed > 0 ? elapsed : 0;
+}
+
+// The three programs started in turn; measured once, at the first benchmark.
+const bench::TRounds& startupRounds() {
+  static const bench::TRounds rounds = bench::runInterleaved(
+      {[] { return startSeconds(STARTUP_REFERENCE); }, [] { return startSeconds(STARTUP_SUBJECT); },
+       [] { return startSeconds(StartupStage::instance().everyOptionProgram()); }},
+      kRounds);
+  return rounds;
+}
+
+void reportStarts(benchmark::State& state, std::size_t which, const std::size_t* reference) {
+  if (!StartupStage::instance().error().empty()) {
+    state.SkipWithError(StartupStage::instance().error().c_str());
     return;
   }
-  int shown = 0;
-  for (auto _ : state) {
-    pid_t pid = -1;
-    const double elapsed = stage.startUntilShown(program, pid).count();
-    state.SetIterationTime(elapsed >= 0 ? elapsed : 0);
-    if (pid > 0 && StartupStage::end(pid) && elapsed >= 0) {
-      ++shown;
-    }
-  }
-  if (shown != state.iterations()) {
-    state.SkipWithError("a start did not show its window or did not end cleanly");
-  }
-  state.SetItemsProcessed(shown);
+  bench::reportColumn(state, startupRounds(), which,
+                      "a start did not show its window or did not end cleanly", reference);
 }
 
 void BM_Startup_WithoutReporter(benchmark::State& state) {
-  startProgram(state, STARTUP_REFERENCE);
+  reportStarts(state, kWithoutReporter, nullptr);
 }
 void BM_Startup_WithReporter(benchmark::State& state) {
-  startProgram(state, STARTUP_SUBJECT);
+  reportStarts(state, kWithReporter, &kWithoutReporter);
 }
-
 void BM_Startup_WithEveryStartupOption(benchmark::State& state) {
-  startProgram(state, StartupStage::instance().everyOptionProgram());
+  reportStarts(state, kWithEveryStartupOption, &kWithoutReporter);
 }
 
 BENCHMARK(BM_Startup_WithoutReporter)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
-BENCHMARK(BM_Startup_WithReporter)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+    ->Iterations(kRounds);
+BENCHMARK(BM_Startup_WithReporter)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kRounds);
 BENCHMARK(BM_Startup_WithEveryStartupOption)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+    ->Iterations(kRounds);
 
 }  // namespace
 
