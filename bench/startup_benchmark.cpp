@@ -4,12 +4,14 @@
 //
 // Ratios and goals (wall time to the window):
 //   BM_Startup_WithReporter / BM_Startup_WithoutReporter              <= 1.10
+//   BM_Startup_WithFreezeWatcher / BM_Startup_WithoutReporter         <= 1.10
 //   BM_Startup_WithEveryStartupOption / BM_Startup_WithoutReporter    <= 1.10
-// The second runs a copy of the program whose options switch on what the shipped program can
-// switch on at start-up: the freeze watcher, and leak detection with its switches that act
-// while the program runs (the one that frees the leaked blocks acts only at its end).
+// The last two run copies of the program whose options switch on the freeze watcher, and
+// what the shipped program can switch on at start-up: the freeze watcher, and leak detection
+// with its switches that act while the program runs (the one that frees the leaked blocks
+// acts only at its end).
 //
-// The three programs are started in turn, one of each per round (bench/interleaved_rounds.h),
+// The four programs are started in turn, one of each per round (bench/interleaved_rounds.h),
 // and each benchmark reports its column with the median of its rounds' ratios to the program
 // without the reporter. Each start runs the program, waits for the X server to map a window
 // of that process, then ends it with SIGTERM (it closes as its "Sair" button does) and checks
@@ -86,6 +88,7 @@ class StartupStage {
     return stage;
   }
   const std::string& error() const { return error_; }
+  const std::string& freezeWatcherProgram() const { return freezeWatcherProgram_; }
   const std::string& everyOptionProgram() const { return everyOptionProgram_; }
 
   // Starts `program` and waits for a window of it to be mapped; the time that took, or a
@@ -134,8 +137,12 @@ class StartupStage {
       return;
     }
     fs::create_directories(folder_ + "/lock");
-    if (!copyWithEveryStartupOption()) {
-      error_ = "the copy of the program with every start-up option could not be made";
+    freezeWatcherProgram_ =
+        copyWithOptions("freeze-watcher", "FreezeDetection=true FreezeSeconds=60");
+    everyOptionProgram_ =
+        copyWithOptions("every-option", "FreezeDetection=true FreezeSeconds=60 Byte14=0x13");
+    if (freezeWatcherProgram_.empty() || everyOptionProgram_.empty()) {
+      error_ = "the copies of the program with start-up options could not be made";
       return;
     }
     const std::string displayName = startXvfb();
@@ -184,23 +191,23 @@ class StartupStage {
     }
   }
 
-  // Copies the program with its driver beside it, as it is installed, and switches on in the
-  // copy's options the freeze watcher (with the default limit) and leak detection with the
-  // merging of an object's allocations and the checks at every free; false when that failed.
-  bool copyWithEveryStartupOption() {
+  // Copies the program with its driver beside it, as it is installed, into the folder
+  // `name` of the run's folder, and sets `options` (zlog's NAME=VALUE words) in the copy's
+  // options; the copy's path, or empty when that failed.
+  std::string copyWithOptions(const std::string& name, const std::string& options) {
     const fs::path program(STARTUP_SUBJECT);
-    const std::string folder = folder_ + "/every-option";
+    const std::string folder = folder_ + "/" + name;
     std::error_code failed;
     fs::create_directory(folder, failed);
     fs::copy_file(program, folder + "/" + program.filename().string(), failed);
     fs::copy_file(program.parent_path() / "libdbxfb.so", folder + "/libdbxfb.so", failed);
     if (failed) {
-      return false;
+      return {};
     }
-    everyOptionProgram_ = folder + "/" + program.filename().string();
-    const std::string command = "'" STARTUP_ZLOG "' options set '" + everyOptionProgram_ +
-                                "' FreezeDetection=true FreezeSeconds=60 Byte14=0x13 >/dev/null";
-    return std::system(command.c_str()) == 0;
+    const std::string copy = folder + "/" + program.filename().string();
+    const std::string command =
+        "'" STARTUP_ZLOG "' options set '" + copy + "' " + options + " >/dev/null";
+    return std::system(command.c_str()) == 0 ? copy : std::string();
   }
 
   // Starts Xvfb on a display number it picks itself; its name (":N"), or empty.
@@ -256,6 +263,7 @@ class StartupStage {
 
   std::string error_;
   std::string folder_;
+  std::string freezeWatcherProgram_;
   std::string everyOptionProgram_;
   pid_t xvfbPid_ = -1;
   Display* display_ = nullptr;
@@ -266,7 +274,8 @@ class StartupStage {
 constexpr int kRounds = 8;
 constexpr std::size_t kWithoutReporter = 0;
 constexpr std::size_t kWithReporter = 1;
-constexpr std::size_t kWithEveryStartupOption = 2;
+constexpr std::size_t kWithFreezeWatcher = 2;
+constexpr std::size_t kWithEveryStartupOption = 3;
 
 // One start of `program` to its shown window, in seconds; 0 when it did not show its window
 // or did not end cleanly.
@@ -278,10 +287,11 @@ double startSeconds(const std::string& program) {
   return ended && elapsed > 0 ? elapsed : 0;
 }
 
-// The three programs started in turn; measured once, at the first benchmark.
+// The four programs started in turn; measured once, at the first benchmark.
 const bench::TRounds& startupRounds() {
   static const bench::TRounds rounds = bench::runInterleaved(
       {[] { return startSeconds(STARTUP_REFERENCE); }, [] { return startSeconds(STARTUP_SUBJECT); },
+       [] { return startSeconds(StartupStage::instance().freezeWatcherProgram()); },
        [] { return startSeconds(StartupStage::instance().everyOptionProgram()); }},
       kRounds);
   return rounds;
@@ -302,6 +312,9 @@ void BM_Startup_WithoutReporter(benchmark::State& state) {
 void BM_Startup_WithReporter(benchmark::State& state) {
   reportStarts(state, kWithReporter, &kWithoutReporter);
 }
+void BM_Startup_WithFreezeWatcher(benchmark::State& state) {
+  reportStarts(state, kWithFreezeWatcher, &kWithoutReporter);
+}
 void BM_Startup_WithEveryStartupOption(benchmark::State& state) {
   reportStarts(state, kWithEveryStartupOption, &kWithoutReporter);
 }
@@ -311,6 +324,10 @@ BENCHMARK(BM_Startup_WithoutReporter)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(kRounds);
 BENCHMARK(BM_Startup_WithReporter)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kRounds);
+BENCHMARK(BM_Startup_WithFreezeWatcher)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(kRounds);
