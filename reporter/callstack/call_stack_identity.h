@@ -15,8 +15,8 @@ namespace zentralog {
 // row with line information of the first row's thread, by its unit, class and procedure
 // names and its lines from procedure start (decimal), without separators. Rows of the
 // reporter's own code (namespace zentralog) are left out: a stale one found by the scan
-// would make a repeat of an error look new. Lines from
-// procedure start rather than lines, so edits elsewhere in a unit keep the identity.
+// would make a repeat of an error look new. Lines from procedure start rather than lines,
+// so edits elsewhere in a unit keep the identity.
 std::string callStackIdentity(std::string_view className, const TZentraStackList& stack);
 
 // CRC-16 with polynomial 0x1021, initial value 0, no reflection and no final XOR.
